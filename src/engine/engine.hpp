@@ -1,0 +1,123 @@
+#pragma once
+// The timer engine: owns the timer state and moves it through the cycle of
+// focus phases and breaks against the wall clock. It does no input or output:
+// it reads its clock, changes its state and reports what happened as a queue
+// of events that the frame update drains.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/instant.hpp"
+#include "model/chime.hpp"
+#include "model/session.hpp"
+#include "model/settings.hpp"
+#include "model/timer_state.hpp"
+
+namespace fernlark {
+
+// ---- Actions -------------------------------------------------------------
+struct Toggle {};
+struct Skip {};
+struct Reset {};
+struct Undo {};
+struct Extend {};
+struct SetIntention {
+    std::string text;
+};
+using TimerAction = std::variant<Toggle, Skip, Reset, Undo, Extend, SetIntention>;
+
+// ---- Events --------------------------------------------------------------
+// The six flags of a change of phase, shared by PhaseEnded and LastTransition.
+struct TransitionFlags {
+    bool finished_was_break = false;
+    bool next_is_break = false;
+    bool skipped = false;
+    bool auto_started = false;
+    bool background = false;
+    bool next_is_long_break = false;
+    bool operator==(const TransitionFlags&) const = default;
+};
+using LastTransition = TransitionFlags;
+
+struct PhaseEnded {
+    TransitionFlags flags;
+};
+struct SessionCompleted {
+    SessionRecord record;
+};
+struct ExtendLastSession {
+    std::uint32_t seconds = 0;
+};
+struct StateChanged {};
+using EngineEvent = std::variant<PhaseEnded, SessionCompleted, ExtendLastSession, StateChanged>;
+
+// The chime that belongs to a phase end, or none (background, skipped, or
+// sound off).
+std::optional<ChimeKind> phase_end_chime(const TransitionFlags& flags, bool sound_enabled);
+
+// ---- Undo ----------------------------------------------------------------
+enum class UndoKind { Skip, Reset };
+struct UndoRecord {
+    TimerState saved_state;
+    Instant deadline;  // 8 real seconds after the skip or reset
+    UndoKind kind = UndoKind::Skip;
+};
+
+inline constexpr double kUndoWindowSeconds = 8.0;
+inline constexpr double kExtensionOfferSeconds = 60.0;
+inline constexpr std::uint32_t kExtensionMinutes = 5;
+inline constexpr int kMaxCompletionsPerAdvance = 256;
+
+// The phase after `state`, started automatically from `base` when its
+// auto-start setting is on. Keeps the intention; clears focus_minutes and
+// is_extension.
+TimerState next_state(const TimerState& state, Instant base, const TimerSettings& settings);
+
+class Engine {
+public:
+    Engine(TimerSettings settings, TimerState state, Clock clock);
+
+    // Completes every phase whose end has been reached (at most 256 per call).
+    void advance(bool background);
+
+    // Advances (background false), then carries out the action. Returns the
+    // chime to play; the caller sends it only when sound is enabled.
+    std::optional<ChimeKind> apply(const TimerAction& action);
+
+    // Takes the new settings when they differ from the engine's copy; a paused
+    // phase is shortened to its new length.
+    void replace_settings(const TimerSettings& settings);
+
+    // Removes and returns every queued event, in order.
+    std::vector<EngineEvent> take_events();
+
+    const TimerSettings& settings() const { return settings_; }
+    const TimerState& state() const { return state_; }
+    Instant now() const { return now_; }
+    const std::optional<UndoRecord>& undo() const { return undo_; }
+    const std::optional<LastTransition>& last_transition() const { return last_transition_; }
+
+    // Remaining seconds of the current phase: end − now for a running phase,
+    // the stored time for a paused one, the full length when idle.
+    double remaining_seconds() const;
+    // True while an undo record exists and now is strictly before its deadline.
+    bool can_undo() const;
+    bool extension_on_offer() const;
+
+private:
+    void complete_phase(Instant at, bool skipped, bool background);
+    std::optional<ChimeKind> apply_action(const TimerAction& action);
+
+    TimerSettings settings_;
+    TimerState state_;
+    Clock clock_;
+    Instant now_;
+    std::optional<UndoRecord> undo_;
+    std::optional<LastTransition> last_transition_;
+    std::deque<EngineEvent> events_;
+};
+
+}  // namespace fernlark

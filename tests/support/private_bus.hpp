@@ -1,0 +1,40 @@
+#pragma once
+// A private D-Bus session bus for one test: its own dbus-daemon with a config
+// that auto-starts nothing installed on the machine.
+#include <memory>
+#include <string>
+
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+namespace fltest {
+
+class PrivateBus {
+public:
+    PrivateBus();  // throws when the daemon does not come up
+    ~PrivateBus();
+    // The value for DBUS_SESSION_BUS_ADDRESS.
+    const std::string& address() const { return address_; }
+
+private:
+    TempDir dir_;
+    std::unique_ptr<Process> daemon_;
+    std::string address_;
+};
+
+// python3-dbusmock's notification daemon on `bus_address`, recording Notify
+// calls; read them with notify_calls().
+class MockNotificationServer {
+public:
+    explicit MockNotificationServer(const std::string& bus_address);
+    ~MockNotificationServer();
+    // One line per Notify call so far: the raw output of the mock's
+    // GetMethodCalls("Notify"), as gdbus prints it.
+    std::string notify_calls() const;
+
+private:
+    std::string bus_address_;
+    std::unique_ptr<Process> server_;
+};
+
+}  // namespace fltest
