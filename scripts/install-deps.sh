@@ -18,7 +18,7 @@ run_pkgs=(
 )
 test_pkgs=(
   libgtest-dev libgmock-dev
-  xdotool x11-utils openbox
+  xdotool x11-utils openbox wmctrl
   dbus-daemon python3-dbusmock python3-dbus python3-gi libglib2.0-bin
   clang libclang-rt-14-dev
 )

@@ -1,7 +1,79 @@
 #include "app/run.hpp"
 
-namespace fernlark {
+#include <imgui.h>
 
-int run_fernlark() { return 0; }
+#include <iostream>
+
+#include "app/app.hpp"
+#include "app/window_port.hpp"
+#include "model/settings.hpp"
+#include "platform/environment.hpp"
+#include "platform/icons.hpp"
+#include "platform/sdl_window.hpp"
+#include "platform/system_font.hpp"
+#include "ui/fonts.hpp"
+#include "ui/page_frame.hpp"
+
+namespace fernlark {
+namespace {
+
+StartupConfig read_startup_config() {
+    StartupConfig config;
+    config.data_dir = env_text("FERNLARK_DATA_DIR");
+    config.xdg_data_home = env_text("XDG_DATA_HOME");
+    config.home = env_text("HOME");
+    config.seconds_per_minute = parse_time_scale(env_text("FERNLARK_SECONDS_PER_MINUTE"));
+    config.preferred_language = first_preferred_language();
+    if (auto theme = env_text("FERNLARK_THEME")) {
+        if (*theme == "dark") config.theme_dark = true;
+        if (*theme == "light") config.theme_dark = false;
+    }
+    config.start_tab = tab_from_env(env_text("FERNLARK_TAB")).value_or(Tab::Timer);
+    config.demo = std::getenv("FERNLARK_DEMO") != nullptr;
+    if (const char* shot = std::getenv("FERNLARK_SCREENSHOT")) config.screenshot = shot;
+    return config;
+}
+
+}  // namespace
+
+int run_fernlark() {
+    WindowOptions options;
+    options.height = static_cast<float>(window_height_from(env_text("FERNLARK_WINDOW_HEIGHT")));
+    options.icon_rgba = window_icon_rgba();
+    options.icon_size = kWindowIconSize;
+
+    std::string error;
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
+    if (!window) {
+        std::cerr << "Error: " << error << '\n';
+        return 1;
+    }
+
+    std::string fatal;
+    std::unique_ptr<App> app = App::create(read_startup_config(), fatal);
+    if (!app) {
+        std::cerr << "Error: " << fatal << '\n';
+        return 1;
+    }
+    app->set_fonts(build_fonts(*ImGui::GetIO().Fonts, find_system_font()));
+
+    SdlWindowPort port(*window);
+    bool first = true;
+    WindowEvents events;
+    while (true) {
+        window->begin_frame();
+        app->frame(port, events);
+        const auto bg = app->background_rgb();
+        window->end_frame(bg[0], bg[1], bg[2], first || events.needs_present);
+        if (first) {
+            window->release_font_pixels();  // the GPU has the atlas now
+            first = false;
+        }
+        if (app->wants_exit()) break;
+        events = window->wait_events(app->seconds_until_next_frame());
+    }
+    app->on_exit();
+    return 0;
+}
 
 }  // namespace fernlark

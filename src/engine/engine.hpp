@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -71,6 +72,13 @@ inline constexpr double kExtensionOfferSeconds = 60.0;
 inline constexpr std::uint32_t kExtensionMinutes = 5;
 inline constexpr int kMaxCompletionsPerAdvance = 256;
 
+// The longest time a paused phase may hold: the longest phase the limited
+// settings can make (240 minutes at the largest time scale, about 7.6 years).
+// A stored remaining time beyond it, negative or NaN is brought into
+// 0..kMaxPausedSeconds when the engine is made, so a resume always yields an
+// end instant well inside the instant's range.
+inline constexpr double kMaxPausedSeconds = kMaxFocusMinutes * kMaxSecondsPerMinute;
+
 // The phase after `state`, started automatically from `base` when its
 // auto-start setting is on. Keeps the intention; clears focus_minutes and
 // is_extension.
@@ -109,7 +117,13 @@ public:
 
 private:
     void complete_phase(Instant at, bool skipped, bool background);
-    std::optional<ChimeKind> apply_action(const TimerAction& action);
+    std::optional<ChimeKind> apply_action(const TimerAction& action, bool was_running);
+    std::optional<ChimeKind> toggle(bool was_running);
+    std::optional<ChimeKind> skip();
+    std::optional<ChimeKind> reset();
+    std::optional<ChimeKind> undo_last();
+    std::optional<ChimeKind> extend();
+    std::optional<ChimeKind> set_intention(std::string_view text);
 
     TimerSettings settings_;
     TimerState state_;

@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 #include <string>
 
 #include "common/unicode.hpp"
@@ -25,20 +26,29 @@ TimerSettings limit_settings(TimerSettings s) {
     return s;
 }
 
+double bound_time_scale(double seconds_per_minute) {
+    if (std::isnan(seconds_per_minute) || !(seconds_per_minute > 0.0)) return kDefaultSecondsPerMinute;
+    return std::clamp(seconds_per_minute, kMinSecondsPerMinute, kMaxSecondsPerMinute);
+}
+
 double parse_time_scale(std::optional<std::string_view> text) {
-    constexpr double kDefault = 60.0;
-    if (!text || text->empty() || !is_valid_utf8(*text)) return kDefault;
-    // strtod accepts leading blanks and hexadecimal forms; the whole text must
-    // be a plain decimal number.
+    if (!text || text->empty() || !is_valid_utf8(*text)) return kDefaultSecondsPerMinute;
+    // strtod also takes leading blanks, hexadecimal forms and the words inf,
+    // infinity and nan; the whole text must be a plain decimal number.
     const std::string s(*text);
-    if (std::isspace(static_cast<unsigned char>(s.front()))) return kDefault;
-    if (s.find_first_of("xX") != std::string::npos) return kDefault;
-    errno = 0;
+    if (std::isspace(static_cast<unsigned char>(s.front()))) return kDefaultSecondsPerMinute;
+    if (s.find_first_of("xX") != std::string::npos) return kDefaultSecondsPerMinute;
+    if (s.find_first_of("0123456789") == std::string::npos) return kDefaultSecondsPerMinute;
+    // Always read with the "C" decimal point, whatever locale the process runs in.
+    const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (c_locale == static_cast<locale_t>(0)) return kDefaultSecondsPerMinute;
     char* end = nullptr;
-    const double value = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size()) return kDefault;
-    if (std::isnan(value) || !(value > 0.0)) return kDefault;
-    return std::clamp(value, kMinSecondsPerMinute, kMaxSecondsPerMinute);
+    const double value = strtod_l(s.c_str(), &end, c_locale);
+    freelocale(c_locale);
+    if (end != s.c_str() + s.size()) return kDefaultSecondsPerMinute;
+    // An overflowing text ("1e400") reads as infinity and is clamped like any
+    // other huge value.
+    return bound_time_scale(value);
 }
 
 Language resolve_language(Language choice, std::string_view preferred) {

@@ -38,13 +38,22 @@ TimerSettings limit_settings(TimerSettings settings);
 
 // Bounds on the time scale so every end instant the engine computes stays
 // representable (nanosecond instants reach the year 2262): a phase of at most
-// 240 scaled minutes then lasts at most about 7.6 years.
-inline constexpr double kMinSecondsPerMinute = 1e-6;
+// 240 scaled minutes then lasts at most about 7.6 years. At the low end one
+// minute still lasts a whole millisecond, the resolution of end instants, so
+// a chain of auto-started phases always moves forward in time instead of
+// completing zero-length phases over and over.
+inline constexpr double kMinSecondsPerMinute = 1e-3;
 inline constexpr double kMaxSecondsPerMinute = 1e6;
+inline constexpr double kDefaultSecondsPerMinute = 60.0;
+
+// A time scale made safe: NaN or a value not above 0 becomes 60, anything
+// else is clamped to the bounds above.
+double bound_time_scale(double seconds_per_minute);
 
 // The time scale from the text of FERNLARK_SECONDS_PER_MINUTE (nullopt when
-// unset): the whole text must parse as a decimal number above 0, else 60.
-// Values outside the bounds above are clamped to them.
+// unset): the whole text must parse as a decimal number above 0, else 60
+// ("inf" and "nan" are not decimal numbers). Values outside the bounds above
+// are clamped to them.
 double parse_time_scale(std::optional<std::string_view> text);
 
 // english → english, dutch → dutch; system → dutch when the first preferred

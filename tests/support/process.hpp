@@ -1,6 +1,7 @@
 #pragma once
 // Child processes for tests: start, wait with a deadline, kill. Output goes to
 // files so a test can read it after the fact.
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>

@@ -1,0 +1,82 @@
+// CPU time of building one frame of the timer page, NewFrame to Render,
+// in a headless Dear ImGui context (no window, no GPU). Goal: < 0.3 ms.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <chrono>
+
+#include "engine/engine.hpp"
+#include "stats/snapshot.hpp"
+#include "platform/system_font.hpp"
+#include "ui/fonts.hpp"
+#include "ui/page_frame.hpp"
+#include "ui/theme.hpp"
+
+namespace {
+
+using namespace fernlark;
+using namespace std::chrono_literals;
+
+class HeadlessPage {
+public:
+    explicit HeadlessPage(std::optional<SystemFont> font) {
+        context_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(460.0f, 760.0f);
+        io.DeltaTime = 0.25f;
+        fonts_ = build_fonts(*io.Fonts, font);
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        io.Fonts->ClearTexData();
+        apply_theme(true);
+
+        // A running focus phase with an intention and a day of sessions.
+        engine_.apply(SetIntention{"Chapter three of the thesis"});
+        engine_.apply(Toggle{});
+        SessionHistory history;
+        for (int i = 1; i <= 3; ++i) history.push_back({now_ - i * 1h, 1500, "Thesis"});
+        stats_ = build_snapshot(history, local_date_time(now_, 0s), fixed_offset(0s));
+    }
+    ~HeadlessPage() { ImGui::DestroyContext(context_); }
+
+    void frame() {
+        now_ += 250ms;
+        engine_.advance(false);
+        actions_.clear();
+        ImGui::NewFrame();
+        PageContext page{engine_, stats_, Language::English, palette_, fonts_, tab_, intention_, edit_, directory_, actions_, changed_};
+        draw_page_frame(page);
+        ImGui::Render();
+    }
+
+private:
+    ImGuiContext* context_ = nullptr;
+    Fonts fonts_;
+    Instant now_ = Instant{} + 24h * 20000;
+    Engine engine_{TimerSettings{}, TimerState{}, [this] { return now_; }};
+    StatsSnapshot stats_;
+    Palette palette_ = build_palette(true);
+    Tab tab_ = Tab::Timer;
+    IntentionBuffer intention_;
+    TimerSettings edit_;
+    std::string directory_ = "/tmp";
+    std::vector<TimerAction> actions_;
+    bool changed_ = false;
+};
+
+void timer_page_frame(benchmark::State& state, std::optional<SystemFont> font) {
+    HeadlessPage page(font);
+    for (int i = 0; i < 10; ++i) page.frame();  // settle layout and scroll bars
+    for (auto _ : state) page.frame();
+}
+
+void BM_TimerPageFrame(benchmark::State& state) { timer_page_frame(state, find_system_font()); }
+void BM_TimerPageFrameBuiltInFont(benchmark::State& state) { timer_page_frame(state, std::nullopt); }
+
+}  // namespace
+
+// 1 000 frames per repetition; the median of the repetitions is the figure.
+BENCHMARK(BM_TimerPageFrame)->Iterations(1000)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TimerPageFrameBuiltInFont)->Iterations(1000)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();

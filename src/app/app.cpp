@@ -1,0 +1,284 @@
+#include "app/app.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "app/demo_data.hpp"
+#include "app/screenshot.hpp"
+#include "model/phase_length.hpp"
+#include "platform/desktop_notifications.hpp"
+#include "platform/sdl_window.hpp"
+#include "sound/chime_player.hpp"
+#include "store/data_dir.hpp"
+#include "text/format.hpp"
+#include "text/texts.hpp"
+#include "ui/theme.hpp"
+
+namespace fernlark {
+namespace {
+
+constexpr double kRunningFrameSeconds = 0.25;
+constexpr double kIdleFrameSeconds = 1.0;
+constexpr double kPromptFrameSeconds = 1.0 / 60.0;
+constexpr double kScreenshotDelaySeconds = 0.9;
+
+}  // namespace
+
+std::unique_ptr<App> App::create(const StartupConfig& config, std::string& fatal) {
+    auto [chime_tx, chime_rx] = make_channel<ChimeKind>();
+    if (auto error = start_chime_player(std::move(chime_rx))) {
+        fatal = "chime thread: " + *error;
+        return nullptr;
+    }
+    auto [notifier_tx, notifier_rx] = make_channel<NotifierMessage>();
+    if (auto error = start_notifier(std::move(notifier_rx), chime_tx, make_desktop_notifications(), system_now)) {
+        fatal = "notifier thread: " + *error;
+        return nullptr;
+    }
+    return create_with(config, AppWorkers{std::move(chime_tx), std::move(notifier_tx)}, system_now);
+}
+
+std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers workers, Clock clock) {
+    std::unique_ptr<App> app(new App());
+    App& a = *app;
+    a.clock_ = std::move(clock);
+    a.workers_ = std::move(workers);
+    a.theme_preference_ = config.theme_dark;
+    a.preferred_language_ = config.preferred_language;
+
+    // Data directory and the three files, in this order. Sample mode never
+    // writes into the data directory: its history is not the user's.
+    a.data_directory_ = choose_data_directory(config.data_dir, config.xdg_data_home, config.home);
+    a.data_directory_text_ = a.data_directory_.string();
+    create_data_directory(a.data_directory_);
+    a.store_ = std::make_unique<FileStore>(a.data_directory_, std::cerr, /*writes_enabled=*/!config.demo);
+    TimerSettings settings = a.store_->load_settings(config.seconds_per_minute);
+    TimerState state = a.store_->load_timer();
+    a.sessions_ = a.store_->load_sessions();
+    if (config.demo) {
+        const Instant now = a.clock_();
+        SampleData sample = make_sample_data(now, SystemLocalZone{}, [](std::chrono::year_month_day d, std::chrono::nanoseconds t) {
+            return from_local(d, t);
+        });
+        a.sessions_ = std::move(sample.sessions);
+        state = std::move(sample.state);
+    }
+
+    // The engine catches up with phases that ended while the program was closed.
+    a.engine_ = std::make_unique<Engine>(settings, state, a.clock_);
+    a.engine_->advance(/*background=*/true);
+    a.language_ = resolve_language(settings.language, a.preferred_language_);
+    a.settings_edit_ = settings;
+
+    a.workers_.notifier.send(SoundEnabled{settings.sound_enabled});
+
+    if (config.use_tray) {
+        auto [tray_tx, tray_rx] = make_channel<TrayAction>();
+        a.tray_ = SniTray::create(a.language_, std::move(tray_tx), &SdlWindow::post_wake);
+        if (a.tray_) a.tray_actions_ = std::move(tray_rx);
+        if (!a.theme_preference_) a.color_scheme_ = ColorScheme::create(&SdlWindow::post_wake);
+    }
+
+    a.refresh_statistics(/*force=*/true);
+    a.tab_ = config.start_tab;
+    a.screenshot_path_ = config.screenshot;
+    a.screenshot_start_ = std::chrono::steady_clock::now();
+    a.intention_.text = a.engine_->state().intention.value_or("");
+
+    // A session that ended while the program was closed is stored before the
+    // first frame.
+    a.apply_engine_events();
+    return app;
+}
+
+App::~App() = default;
+
+void App::carry_out(const TimerAction& action) {
+    const auto chime = engine_->apply(action);
+    if (chime && engine_->settings().sound_enabled) workers_.chimes.send(*chime);
+    apply_engine_events();
+}
+
+void App::apply_engine_events() {
+    bool history_changed = false;
+    bool state_changed = false;
+    for (EngineEvent& event : engine_->take_events()) {
+        if (auto* ended = std::get_if<PhaseEnded>(&event)) {
+            if (auto chime = phase_end_chime(ended->flags, engine_->settings().sound_enabled)) workers_.chimes.send(*chime);
+        } else if (auto* completed = std::get_if<SessionCompleted>(&event)) {
+            append_session(sessions_, std::move(completed->record));
+            history_changed = true;
+        } else if (auto* extend = std::get_if<ExtendLastSession>(&event)) {
+            if (!sessions_.empty()) {
+                auto& last = sessions_.back().duration_seconds;
+                last = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{last} + extend->seconds, UINT32_MAX));
+            }
+            history_changed = true;
+        } else {
+            state_changed = true;
+        }
+    }
+    if (history_changed) {
+        store_->save_sessions(sessions_);
+        stats_dirty_ = true;
+    }
+    if (history_changed || state_changed) {
+        store_->save_timer(engine_->state());
+        send_schedule();
+    }
+}
+
+void App::send_schedule() {
+    workers_.notifier.send(Schedule{build_schedule(engine_->settings(), engine_->state(), language_)});
+}
+
+void App::refresh_statistics(bool force) {
+    const LocalDateTime now = local_now(clock_());
+    if (force || stats_dirty_ || now.date != snapshot_date_) {
+        snapshot_ = build_snapshot(sessions_, now);
+        snapshot_date_ = now.date;
+        stats_dirty_ = false;
+    }
+}
+
+bool App::effective_dark() const {
+    if (theme_preference_) return *theme_preference_;
+    if (color_scheme_) {
+        if (auto dark = color_scheme_->system_dark()) return *dark;
+    }
+    return true;  // nothing answers: the dark theme
+}
+
+std::array<float, 3> App::background_rgb() const {
+    const Palette palette = build_palette(applied_dark_.value_or(effective_dark()));
+    const ImVec4 c = ImGui::ColorConvertU32ToFloat4(palette.background);
+    return {c.x, c.y, c.z};
+}
+
+void App::handle_tray(WindowPort& window) {
+    if (!tray_actions_) return;
+    std::vector<TrayAction> actions;
+    while (auto action = tray_actions_->try_recv()) actions.push_back(*action);
+    for (TrayAction action : actions) {
+        switch (action) {
+            case TrayAction::Show:
+                hidden_to_tray_ = false;
+                window.show();
+                break;
+            case TrayAction::StartPause: carry_out(Toggle{}); break;
+            case TrayAction::Quit:
+                quitting_ = true;
+                exit_now_ = true;
+                break;
+        }
+    }
+}
+
+void App::frame(WindowPort& window, const WindowEvents& events) {
+    if (events.input) input_frames_ = 3;  // press, release, hover settle
+
+    // 1. Tray actions. 2. Close to tray.
+    handle_tray(window);
+    if (events.quit_requested) {
+        quitting_ = true;
+        exit_now_ = true;
+    }
+    if (events.close_requested) {
+        if (!quitting_ && engine_->settings().close_to_tray && tray_) {
+            window.hide();
+            hidden_to_tray_ = true;
+        } else {
+            exit_now_ = true;
+        }
+    }
+
+    // 3. Foreground flag for the notifier.
+    const bool foreground = window.has_focus() && !hidden_to_tray_;
+    if (foreground != foreground_) {
+        foreground_ = foreground;
+        workers_.notifier.send(Foreground{foreground});
+    }
+
+    // 4, 5. Engine step.
+    engine_->advance(/*background=*/!foreground_);
+    apply_engine_events();
+
+    // 6. Statistics. 7. Theme.
+    refresh_statistics(/*force=*/false);
+    const bool dark = effective_dark();
+    if (!applied_dark_ || *applied_dark_ != dark) {
+        apply_theme(dark);
+        applied_dark_ = dark;
+    }
+    const Palette palette = build_palette(dark);
+
+    // 8. Draw.
+    std::vector<TimerAction> actions;
+    bool settings_changed = false;
+    PageContext page{*engine_, snapshot_, language_, palette, fonts_, tab_, intention_, settings_edit_,
+                     data_directory_text_, actions, settings_changed};
+    draw_page_frame(page);
+    animating_ = animations_in_flight();
+
+    // 9. Actions. 10. Settings commit.
+    for (const TimerAction& action : actions) carry_out(action);
+    if (settings_changed) commit_settings();
+
+    // 11. Status line. 12. Screenshot.
+    update_status_line(window);
+    if (screenshot_path_) screenshot_step(window);
+    if (input_frames_ > 0) --input_frames_;
+}
+
+void App::commit_settings() {
+    settings_edit_ = limit_settings(settings_edit_);
+    store_->save_settings(settings_edit_);
+    workers_.notifier.send(SoundEnabled{settings_edit_.sound_enabled});
+    language_ = resolve_language(settings_edit_.language, preferred_language_);
+    engine_->replace_settings(settings_edit_);
+    apply_engine_events();
+    send_schedule();
+}
+
+void App::update_status_line(WindowPort& window) {
+    const std::string line = status_line(engine_->state(), engine_->settings(), engine_->now(), language_);
+    if (line == status_line_cache_) return;
+    window.set_title(window_title(line));
+    if (tray_) {
+        tray_->set_tooltip(line);
+        tray_->set_start_pause_label(is_running(engine_->state()), language_);
+    }
+    status_line_cache_ = line;
+}
+
+void App::screenshot_step(WindowPort& window) {
+    if (!screenshot_requested_) {
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - screenshot_start_).count();
+        if (elapsed > kScreenshotDelaySeconds) {
+            screenshot_requested_ = true;
+            window.request_capture();
+        }
+        return;
+    }
+    auto capture = window.take_capture();
+    if (!capture) return;
+    if (auto error = write_image(*screenshot_path_, *capture)) {
+        std::cerr << "Fernlark: screenshot failed: " << *error << '\n';
+    }
+    quitting_ = true;
+    exit_now_ = true;
+}
+
+void App::on_exit() { store_->save_timer(engine_->state()); }
+
+double App::seconds_until_next_frame() const {
+    if (exit_now_) return 0.0;
+    if (input_frames_ > 0 || animating_) return kPromptFrameSeconds;
+    if (screenshot_path_) return 0.05;  // the capture is due soon
+    if (ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput) return 0.1;  // the caret blinks
+    return is_running(engine_->state()) ? kRunningFrameSeconds : kIdleFrameSeconds;
+}
+
+}  // namespace fernlark

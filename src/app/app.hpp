@@ -1,0 +1,127 @@
+#pragma once
+// The application object: owns the engine, the history, the statistics
+// snapshot, the settings being edited and the ends of the worker channels,
+// and runs the frame update once per frame on the GUI thread.
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/window_port.hpp"
+#include "common/channel.hpp"
+#include "engine/engine.hpp"
+#include "model/chime.hpp"
+#include "notifier/notifier.hpp"
+#include "platform/color_scheme.hpp"
+#include "platform/sdl_window.hpp"
+#include "platform/sni_tray.hpp"
+#include "platform/tray_action.hpp"
+#include "stats/stats.hpp"
+#include "store/file_store.hpp"
+#include "ui/page_frame.hpp"
+
+namespace fernlark {
+
+// What start-up takes from the environment (read by the process entry).
+struct StartupConfig {
+    std::optional<std::string> data_dir;       // FERNLARK_DATA_DIR
+    std::optional<std::string> xdg_data_home;  // XDG_DATA_HOME
+    std::optional<std::string> home;           // HOME
+    double seconds_per_minute = 60.0;          // FERNLARK_SECONDS_PER_MINUTE
+    std::string preferred_language;            // first preferred UI language
+    std::optional<bool> theme_dark;            // FERNLARK_THEME: dark/light, else follow the system
+    Tab start_tab = Tab::Timer;                // FERNLARK_TAB
+    bool demo = false;                         // FERNLARK_DEMO present
+    std::optional<std::string> screenshot;     // FERNLARK_SCREENSHOT
+    bool use_tray = true;                      // tests may run without D-Bus services
+};
+
+// Where the start-up and frame update send things that leave the GUI thread.
+struct AppWorkers {
+    Sender<ChimeKind> chimes;
+    Sender<NotifierMessage> notifier;
+};
+
+class App {
+public:
+    // Builds the application object. On a fatal error (a worker thread that
+    // cannot start) returns nullptr with the message in `fatal`.
+    static std::unique_ptr<App> create(const StartupConfig& config, std::string& fatal);
+    // For tests: the same start-up with workers and clock supplied.
+    static std::unique_ptr<App> create_with(const StartupConfig& config, AppWorkers workers, Clock clock);
+    ~App();
+
+    // One frame: call between the window's begin_frame and end_frame.
+    void frame(WindowPort& window, const WindowEvents& events);
+    // The on-exit write of the timer state.
+    void on_exit();
+
+    bool wants_exit() const { return exit_now_; }
+    // Seconds until the next frame is due, from the end of the last frame.
+    double seconds_until_next_frame() const;
+    // The window background of the current theme, as 0..1 RGB.
+    std::array<float, 3> background_rgb() const;
+
+    const Engine& engine() const { return *engine_; }
+    const SessionHistory& sessions() const { return sessions_; }
+    const StatsSnapshot& snapshot() const { return snapshot_; }
+    Language language() const { return language_; }
+    const std::filesystem::path& data_directory() const { return data_directory_; }
+
+    // Fonts are built by the process entry before the first frame.
+    void set_fonts(Fonts fonts) { fonts_ = std::move(fonts); }
+
+private:
+    App() = default;
+    void carry_out(const TimerAction& action);
+    void apply_engine_events();
+    void send_schedule();
+    void refresh_statistics(bool force);
+    void commit_settings();
+    void update_status_line(WindowPort& window);
+    void screenshot_step(WindowPort& window);
+    void handle_tray(WindowPort& window);
+    bool effective_dark() const;
+
+    Clock clock_;
+    std::unique_ptr<FileStore> store_;
+    std::filesystem::path data_directory_;
+    std::string data_directory_text_;
+    std::unique_ptr<Engine> engine_;
+    Language language_ = Language::English;
+    std::string preferred_language_;
+    TimerSettings settings_edit_;
+    SessionHistory sessions_;
+    StatsSnapshot snapshot_;
+    std::chrono::year_month_day snapshot_date_{};
+    bool stats_dirty_ = false;
+    IntentionBuffer intention_;
+    std::string status_line_cache_;
+    Tab tab_ = Tab::Timer;
+    Fonts fonts_;
+    AppWorkers workers_;
+
+    // Tray
+    std::optional<Receiver<TrayAction>> tray_actions_;
+    std::unique_ptr<SniTray> tray_;
+    std::unique_ptr<ColorScheme> color_scheme_;
+    std::optional<bool> theme_preference_;  // fixed dark/light, else follow the system
+    std::optional<bool> applied_dark_;
+
+    // Screenshot mode
+    std::optional<std::string> screenshot_path_;
+    std::chrono::steady_clock::time_point screenshot_start_;
+    bool screenshot_requested_ = false;
+
+    bool foreground_ = true;
+    bool hidden_to_tray_ = false;
+    bool quitting_ = false;
+    bool exit_now_ = false;
+    int input_frames_ = 0;  // frames still to draw promptly after input
+    bool animating_ = false;
+};
+
+}  // namespace fernlark

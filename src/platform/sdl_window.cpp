@@ -1,0 +1,268 @@
+#include "platform/sdl_window.hpp"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace fernlark {
+namespace {
+
+std::atomic<Uint32> g_wake_event{0};  // an SDL event type; written once at open
+
+std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// A fingerprint of everything a frame would draw.
+std::uint64_t hash_draw_data(const ImDrawData* data) {
+    std::uint64_t h = 1469598103934665603ull;
+    h = fnv1a(h, &data->DisplaySize, sizeof data->DisplaySize);
+    h = fnv1a(h, &data->FramebufferScale, sizeof data->FramebufferScale);
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+        const ImDrawList* list = data->CmdLists[i];
+        h = fnv1a(h, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        h = fnv1a(h, list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            h = fnv1a(h, &cmd.ClipRect, sizeof cmd.ClipRect);
+            h = fnv1a(h, &cmd.TextureId, sizeof cmd.TextureId);
+            h = fnv1a(h, &cmd.VtxOffset, sizeof cmd.VtxOffset);
+            h = fnv1a(h, &cmd.IdxOffset, sizeof cmd.IdxOffset);
+            h = fnv1a(h, &cmd.ElemCount, sizeof cmd.ElemCount);
+        }
+    }
+    return h;
+}
+
+}  // namespace
+
+struct SdlWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui_sdl = false;
+    bool imgui_gl = false;
+    std::uint64_t last_hash = 0;
+    bool have_last = false;
+
+    ~Impl() {
+        if (imgui_gl) ImGui_ImplOpenGL3_Shutdown();
+        if (imgui_sdl) ImGui_ImplSDL2_Shutdown();
+        if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        // Only what the window started: the chime worker may still own the
+        // audio device, and workers end with the process, never joined.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+};
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
+    // X11 shows a UTF-8 title garbled unless the C library knows the charset.
+    if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
+    // A timer that stays open all day must not keep the screen awake.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint("SDL_APP_NAME", options.app_id.c_str());
+    setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
+
+    std::unique_ptr<SdlWindow> self(new SdlWindow());
+    self->impl_ = std::make_unique<Impl>();
+    Impl& impl = *self->impl_;
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    g_wake_event = SDL_RegisterEvents(1);
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+    // The height comes from the environment unchecked; keep it something a
+    // window system accepts.
+    double height = options.height;
+    if (!std::isfinite(height)) height = 760.0;
+    height = std::clamp(height, static_cast<double>(options.min_height), 16384.0);
+
+    impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   static_cast<int>(std::lround(options.width)), static_cast<int>(std::lround(height)),
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (impl.window == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(impl.window, static_cast<int>(options.min_width), static_cast<int>(options.min_height));
+    if (options.icon_rgba != nullptr && options.icon_size > 0) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon_rgba), options.icon_size,
+                                                               options.icon_size, 32, options.icon_size * 4,
+                                                               SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(impl.window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
+    impl.gl = SDL_GL_CreateContext(impl.window);
+    if (impl.gl == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl.window, impl.gl);
+    SDL_GL_SetSwapInterval(0);  // frames are rare; never spin on vsync
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // nothing of the toolkit is persisted
+    ImGui::GetIO().LogFilename = nullptr;
+    impl.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(impl.window, impl.gl);
+    impl.imgui_gl = ImGui_ImplOpenGL3_Init("#version 130");
+    if (!impl.imgui_sdl || !impl.imgui_gl) {
+        error = "could not initialise the OpenGL renderer";
+        return nullptr;
+    }
+    return self;
+}
+
+SdlWindow::~SdlWindow() = default;
+
+void SdlWindow::post_wake() {
+    const Uint32 type = g_wake_event.load();
+    if (type == 0 || type == static_cast<Uint32>(-1)) return;
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
+WindowEvents SdlWindow::wait_events(double timeout_seconds) {
+    WindowEvents out;
+    SDL_Event event;
+    const int timeout_ms = static_cast<int>(std::clamp(timeout_seconds * 1000.0, 0.0, 3'600'000.0));
+    bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) != 0 : SDL_PollEvent(&event) != 0;
+    while (got) {
+        ImGui_ImplSDL2_ProcessEvent(&event);
+        const Uint32 wake = g_wake_event.load();
+        if (event.type == wake) {
+            out.woken = true;
+        } else {
+            switch (event.type) {
+                case SDL_QUIT:
+                    // A window close arrives as WINDOWEVENT_CLOSE then QUIT; a QUIT
+                    // alone comes from a signal.
+                    if (!out.close_requested) out.quit_requested = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    switch (event.window.event) {
+                        case SDL_WINDOWEVENT_CLOSE: out.close_requested = true; break;
+                        case SDL_WINDOWEVENT_EXPOSED:
+                        case SDL_WINDOWEVENT_SHOWN:
+                        case SDL_WINDOWEVENT_RESIZED:
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        case SDL_WINDOWEVENT_RESTORED:
+                        case SDL_WINDOWEVENT_MAXIMIZED: out.needs_present = true; break;
+                        default: out.input = true; break;  // focus, enter, leave
+                    }
+                    break;
+                case SDL_MOUSEMOTION:
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                case SDL_MOUSEWHEEL:
+                case SDL_KEYDOWN:
+                case SDL_KEYUP:
+                case SDL_TEXTINPUT:
+                case SDL_TEXTEDITING: out.input = true; break;
+                default: break;
+            }
+        }
+        got = SDL_PollEvent(&event) != 0;
+    }
+    return out;
+}
+
+void SdlWindow::begin_frame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    // The backend caches the global mouse position; read the real one while
+    // the pointer is over the window so hover works under synthetic input.
+    if (SDL_GetMouseFocus() == impl_->window) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
+    ImGui::NewFrame();
+}
+
+bool SdlWindow::end_frame(float r, float g, float b, bool force) {
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    const std::uint64_t h = hash_draw_data(data);
+    const bool changed = !impl_->have_last || h != impl_->last_hash;
+    if (!changed && !force && !capture_requested_) return false;
+    impl_->last_hash = h;
+    impl_->have_last = true;
+
+    int w = 0, hgt = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &hgt);
+    glViewport(0, 0, w, hgt);
+    glClearColor(r, g, b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (capture_requested_) {
+        capture_requested_ = false;
+        Capture capture{w, hgt, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hgt * 4)};
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<std::uint8_t> flipped(capture.rgba.size());
+        glReadPixels(0, 0, w, hgt, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        const std::size_t row = static_cast<std::size_t>(w) * 4;
+        for (int y = 0; y < hgt; ++y) {
+            std::memcpy(capture.rgba.data() + static_cast<std::size_t>(y) * row,
+                        flipped.data() + static_cast<std::size_t>(hgt - 1 - y) * row, row);
+        }
+        for (std::size_t i = 3; i < capture.rgba.size(); i += 4) capture.rgba[i] = 255;  // the visual has no alpha
+        capture_ = std::move(capture);
+    }
+    SDL_GL_SwapWindow(impl_->window);
+    return true;
+}
+
+std::optional<Capture> SdlWindow::take_capture() {
+    auto out = std::move(capture_);
+    capture_.reset();
+    return out;
+}
+
+void SdlWindow::set_title(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
+
+void SdlWindow::show() {
+    SDL_ShowWindow(impl_->window);
+    SDL_RestoreWindow(impl_->window);
+    SDL_RaiseWindow(impl_->window);
+}
+
+void SdlWindow::hide() { SDL_HideWindow(impl_->window); }
+
+bool SdlWindow::has_focus() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+bool SdlWindow::is_visible() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) != 0; }
+
+void SdlWindow::release_font_pixels() { ImGui::GetIO().Fonts->ClearTexData(); }
+
+}  // namespace fernlark

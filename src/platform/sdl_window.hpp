@@ -1,0 +1,79 @@
+#pragma once
+// The main window: SDL2 with an OpenGL 3 context and Dear ImGui on top. It
+// sleeps in SDL's event wait between frames and presents a frame only when
+// what it would show differs from what is on screen.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fernlark {
+
+struct WindowOptions {
+    std::string title = "Fernlark";
+    std::string app_id = "Fernlark";
+    float width = 460.0f;
+    float height = 760.0f;
+    float min_width = 380.0f;
+    float min_height = 620.0f;
+    const std::uint8_t* icon_rgba = nullptr;  // icon_size × icon_size × 4 bytes, rows top to bottom
+    int icon_size = 0;
+};
+
+// What happened to the window since the last frame.
+struct WindowEvents {
+    bool close_requested = false;  // the close button or the window manager's close
+    bool quit_requested = false;   // SIGTERM/SIGINT: end for real
+    bool input = false;            // keyboard, mouse or text input
+    bool needs_present = false;    // exposed, resized, shown again
+    bool woken = false;            // another thread posted a wake-up
+};
+
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // rows top to bottom
+};
+
+class SdlWindow {
+public:
+    // Opens the window; the error text describes why it could not.
+    static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string& error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Waits at most `timeout_seconds` for events (returns at once when some are
+    // pending) and handles every pending one.
+    WindowEvents wait_events(double timeout_seconds);
+
+    // Thread-safe: wakes wait_events from any thread.
+    static void post_wake();
+
+    void begin_frame();
+    // Renders the frame; presents it only when it differs from the last one
+    // presented, or when `force` is set. Returns whether it presented.
+    bool end_frame(float clear_r, float clear_g, float clear_b, bool force);
+
+    // Reads the next presented frame back into `capture` (top-down RGBA).
+    void request_capture() { capture_requested_ = true; }
+    std::optional<Capture> take_capture();
+
+    void set_title(const std::string& title);
+    void show();     // visible, restored, raised and focused
+    void hide();
+    bool has_focus() const;
+    bool is_visible() const;
+    // Frees the CPU copy of the font atlas once the GPU has it.
+    void release_font_pixels();
+
+private:
+    SdlWindow() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool capture_requested_ = false;
+    std::optional<Capture> capture_;
+};
+
+}  // namespace fernlark

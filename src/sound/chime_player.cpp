@@ -1,0 +1,85 @@
+#include "sound/chime_player.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "common/thread.hpp"
+#include "sound/chime_sounds.hpp"
+
+namespace fernlark {
+namespace {
+
+// Enough mixer channels for any burst of requests a person can make.
+constexpr int kMixerChannels = 16;
+// About 23 ms of latency at 44.1 kHz.
+constexpr int kBufferFrames = 1024;
+
+int mixer_volume(double gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+void ChimePlayer::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+
+ChimePlayer::ChimePlayer() {
+    // The GUI thread normally initialises audio already; when it has not (or
+    // it failed there), try here. Any failure only means silence.
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        started_audio_ = true;
+    }
+    if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, kBufferFrames, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
+        return;
+    }
+    open_ = true;
+    Mix_AllocateChannels(kMixerChannels);
+}
+
+ChimePlayer::~ChimePlayer() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        for (auto& chunk : chunks_) chunk.reset();
+        Mix_CloseAudio();
+    }
+    if (started_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* ChimePlayer::decoded(ChimeKind kind) {
+    const auto index = static_cast<std::size_t>(kind);
+    if (index >= chunks_.size()) return nullptr;
+    if (!chunks_[index]) {
+        const auto wav = chime_wav(kind);
+        SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
+        if (source == nullptr) return nullptr;
+        chunks_[index].reset(Mix_LoadWAV_RW(source, 1));
+        if (chunks_[index]) Mix_VolumeChunk(chunks_[index].get(), mixer_volume(chime_gain(kind)));
+    }
+    return chunks_[index].get();
+}
+
+void ChimePlayer::play(ChimeKind kind) {
+    if (!open_) return;
+    Mix_Chunk* chunk = decoded(kind);
+    if (chunk == nullptr) return;
+    // Channel volumes stay at full; the gain sits on the chunk, so a sound
+    // starts at its own level whichever channel it lands on. All channels
+    // busy: the request is dropped like any other playback failure.
+    Mix_PlayChannel(-1, chunk, 0);
+}
+
+void run_chime_player(Receiver<ChimeKind> requests) {
+    ChimePlayer player;
+    while (auto kind = requests.recv()) player.play(*kind);
+}
+
+std::optional<std::string> start_chime_player(Receiver<ChimeKind> requests) {
+    // std::function wants a copyable callable: share the receiver.
+    auto rx = std::make_shared<Receiver<ChimeKind>>(std::move(requests));
+    return start_named_thread("fernlark-chimes", [rx] { run_chime_player(std::move(*rx)); });
+}
+
+}  // namespace fernlark

@@ -1,0 +1,125 @@
+#include "ui/fonts.hpp"
+
+#include <imgui_internal.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace fernlark {
+namespace {
+
+// Latin-1 (with "·" and "ë"), the en dash and the ellipsis.
+constexpr ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x2013, 0x2013, 0x2026, 0x2026, 0};
+// "0".."9", ":", " " and the letters of "min".
+constexpr ImWchar kDialRanges[] = {0x0020, 0x0020, 0x0030, 0x003A, 0x0069, 0x0069, 0x006D, 0x006E, 0};
+
+std::uint32_t be32(const std::vector<char>& d, std::size_t at) {
+    auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + i])); };
+    return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+}
+
+// The checks stb_truetype makes with an assertion, made here without one: a
+// known signature and, for a collection, a face index that exists.
+bool looks_like_font(const std::vector<char>& data, int index) {
+    if (data.size() < 12 || index < 0) return false;
+    const std::uint32_t tag = be32(data, 0);
+    const bool single = tag == 0x00010000u || tag == 0x4F54544Fu /* OTTO */ || tag == 0x74727565u /* true */;
+    if (single) return index == 0;
+    if (tag != 0x74746366u /* ttcf */) return false;
+    const std::uint32_t version = be32(data, 4);
+    if (version != 0x00010000u && version != 0x00020000u) return false;
+    const std::uint32_t count = be32(data, 8);
+    if (static_cast<std::uint32_t>(index) >= count) return false;
+    const std::size_t entry = 12 + 4 * static_cast<std::size_t>(index);
+    if (entry + 4 > data.size()) return false;
+    return be32(data, entry) + 12 <= data.size();
+}
+
+std::optional<std::vector<char>> read_font(const SystemFont& font) {
+    std::ifstream in(font.path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) return std::nullopt;
+    if (!looks_like_font(data, font.index)) return std::nullopt;
+    return data;
+}
+
+ImFontConfig config_for(int px, const ImWchar* ranges) {
+    ImFontConfig cfg;
+    cfg.SizePixels = static_cast<float>(px);
+    cfg.GlyphRanges = ranges;
+    // Horizontal oversampling keeps small text evenly spaced; the big faces
+    // do not need it, and it would double their share of the atlas.
+    cfg.OversampleH = px <= 17 ? 2 : 1;
+    cfg.OversampleV = 1;
+    return cfg;
+}
+
+// Adds all faces in the order of Fonts (the 14 px face first: it becomes the
+// context's default font, used for tooltips).
+Fonts add_faces(ImFontAtlas& atlas, const char* file_data, int file_size, int index) {
+    Fonts fonts;
+    auto add = [&](int px, const ImWchar* ranges) -> ImFont* {
+        ImFontConfig cfg = config_for(px, ranges);
+        if (!file_data) return atlas.AddFontDefault(&cfg);
+        cfg.FontNo = index;
+        cfg.FontDataOwnedByAtlas = false;
+        return atlas.AddFontFromMemoryTTF(const_cast<char*>(file_data), file_size, cfg.SizePixels, &cfg, ranges);
+    };
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < kTextSizes.size(); ++i) {
+        if (kTextSizes[i] == 14) first = i;
+    }
+    fonts.text[first] = add(kTextSizes[first], kTextRanges);
+    for (std::size_t i = 0; i < kTextSizes.size(); ++i) {
+        if (i != first) fonts.text[i] = add(kTextSizes[i], kTextRanges);
+    }
+    for (int px = kDialMinPx; px <= kDialMaxPx; ++px) fonts.dial_faces[px - kDialMinPx] = add(px, kDialRanges);
+    fonts.from_system = file_data != nullptr;
+    return fonts;
+}
+
+}  // namespace
+
+ImFont* Fonts::get(int px) const {
+    ImFont* best = nullptr;
+    int best_distance = 1 << 30;
+    for (std::size_t i = 0; i < kTextSizes.size(); ++i) {
+        const int distance = std::abs(kTextSizes[i] - px);
+        if (text[i] && distance < best_distance) {
+            best = text[i];
+            best_distance = distance;
+        }
+    }
+    return best ? best : ImGui::GetFont();
+}
+
+ImFont* Fonts::dial(int px) const {
+    const int clamped = px < kDialMinPx ? kDialMinPx : (px > kDialMaxPx ? kDialMaxPx : px);
+    ImFont* face = dial_faces[clamped - kDialMinPx];
+    return face ? face : get(px);
+}
+
+Fonts build_fonts(ImFontAtlas& atlas, const std::optional<SystemFont>& font) {
+    atlas.Clear();
+    if (font) {
+        if (auto data = read_font(*font)) {
+            // One copy of the file, owned by the atlas and shared by every size.
+            const int size = static_cast<int>(data->size());
+            char* owned = static_cast<char*>(IM_ALLOC(data->size()));
+            std::memcpy(owned, data->data(), data->size());
+            Fonts fonts = add_faces(atlas, owned, size, font->index);
+            atlas.ConfigData[0].FontDataOwnedByAtlas = true;
+            if (atlas.Build()) return fonts;
+            atlas.Clear();
+        }
+    }
+    Fonts fonts = add_faces(atlas, nullptr, 0, 0);
+    atlas.Build();
+    return fonts;
+}
+
+}  // namespace fernlark

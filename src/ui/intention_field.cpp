@@ -1,0 +1,115 @@
+#include "ui/intention_field.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/unicode.hpp"
+
+namespace fernlark {
+namespace {
+
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+int field_callback(ImGuiInputTextCallbackData* data) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+        return 0;
+    }
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
+        // *text still holds the content from before this frame's edit.
+        const std::string_view after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+        if (auto limited = limit_insertion(*text, after, kIntentionMaxCharacters)) {
+            data->DeleteChars(0, data->BufTextLen);
+            data->InsertChars(0, limited->text.data(), limited->text.data() + limited->text.size());
+            data->CursorPos = static_cast<int>(limited->cursor);
+            data->SelectionStart = data->SelectionEnd = data->CursorPos;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::optional<std::string> update_intention(IntentionBuffer& buffer, const FieldEvents& events,
+                                            const std::optional<std::string>& stored) {
+    std::optional<std::string> commit;
+    if (events.gained_focus) buffer.editing = true;
+    if (events.lost_focus || (events.has_focus && events.enter_pressed)) {
+        if (buffer.editing) {
+            buffer.editing = false;
+            commit = buffer.text;
+        }
+    }
+    if (!buffer.editing && !events.has_focus) {
+        const std::string_view shown = stored ? std::string_view(*stored) : std::string_view();
+        if (buffer.text != shown) buffer.text = std::string(shown);
+    }
+    return commit;
+}
+
+std::optional<LimitedEdit> limit_insertion(std::string_view before, std::string_view after, std::size_t max_characters) {
+    if (count_scalars(after) <= max_characters) return std::nullopt;
+    // The common head and tail, on character boundaries; what lies between
+    // them in `after` is what was inserted.
+    std::size_t head = 0;
+    const std::size_t shortest = std::min(before.size(), after.size());
+    while (head < shortest && before[head] == after[head]) ++head;
+    while (head > 0 && head < after.size() && is_continuation(after[head])) --head;
+    std::size_t tail = 0;
+    while (tail < shortest - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    while (tail > 0 && is_continuation(after[after.size() - tail])) --tail;
+
+    const std::string_view inserted = after.substr(head, after.size() - head - tail);
+    const std::size_t others = count_scalars(after) - count_scalars(inserted);
+    const std::size_t room = others >= max_characters ? 0 : max_characters - others;
+    const std::string kept = truncate_scalars(inserted, room);
+
+    LimitedEdit out;
+    out.text.reserve(head + kept.size() + tail);
+    out.text.append(after.substr(0, head));
+    out.text.append(kept);
+    out.text.append(after.substr(after.size() - tail));
+    out.cursor = head + kept.size();
+    if (count_scalars(out.text) > max_characters) {  // the rest was too long already
+        out.text = truncate_scalars(out.text, max_characters);
+        out.cursor = std::min(out.cursor, out.text.size());
+    }
+    return out;
+}
+
+float centring_margin(float field_width, float text_width) {
+    return std::max(4.0f, std::floor((field_width - text_width) * 0.5f));
+}
+
+FieldEvents IntentionField(const Ui& ui, IntentionBuffer& buffer, float width, const char* hint) {
+    ImFont* font = ui.fonts.get(15);
+    const std::string_view shown = buffer.text.empty() ? std::string_view(hint) : std::string_view(buffer.text);
+    const float margin = centring_margin(width, text_size(font, shown).x);
+
+    ImGui::PushFont(font);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin, 2.0f));
+    ImGui::PushStyleColor(ImGuiCol_TextDisabled, ui.palette.text_weak);
+    ImGui::PushStyleColor(ImGuiCol_Text, ui.palette.text);
+    const ImGuiInputTextFlags flags =
+        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit;
+    FieldEvents events;
+    events.enter_pressed = ImGui::InputTextEx("##intention", hint, buffer.text.data(),
+                                              static_cast<int>(buffer.text.capacity()) + 1, ImVec2(width, 32.0f),
+                                              flags, field_callback, &buffer.text);
+    events.gained_focus = ImGui::IsItemActivated();
+    events.lost_focus = ImGui::IsItemDeactivated();
+    events.has_focus = ImGui::IsItemActive();
+    if (events.has_focus) {
+        ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), kWhite, 8.0f, 0, 1.0f);
+    }
+    ImGui::PopStyleColor(2);
+    ImGui::PopStyleVar();
+    ImGui::PopFont();
+    return events;
+}
+
+}  // namespace fernlark

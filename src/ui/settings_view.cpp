@@ -1,0 +1,253 @@
+#include "ui/settings_view.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "text/format.hpp"
+#include "text/text.hpp"
+#include "text/texts.hpp"
+#include "ui/intention_field.hpp"
+
+namespace fernlark {
+namespace {
+
+constexpr float kInteractHeight = 18.0f;
+
+void end_row(ImVec2 start, float width, float height) {
+    ImGui::SetCursorScreenPos(start);
+    ImGui::Dummy(ImVec2(width, height));
+}
+
+// 8 points, a line across the card that takes no room, 8 points.
+void Divider(const Ui& ui) {
+    Space(8.0f);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float y = std::floor(at.y);
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + available_width(), y + 1.0f),
+                                              ui.palette.border);
+    Space(8.0f);
+}
+
+// Like SliderRow, but with the weekly goal's own value text ("16 sessions").
+// The slider is drawn the same way so the four rows look alike.
+bool GoalSliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t maximum,
+                   std::string_view amount) {
+    ImGui::PushID(label.data(), label.data() + label.size());
+    const float width = available_width();
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    ImFont* label_font = ui.fonts.get(15);
+    ImFont* amount_font = ui.fonts.get(14);
+    const float line = std::max(label_font->FontSize, amount_font->FontSize);
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    draw_text(list, label_font, ImVec2(start.x, start.y + std::floor((line - label_font->FontSize) * 0.5f)),
+              ui.palette.text, label);
+    const ImVec2 amount_size = text_size(amount_font, amount);
+    draw_text(list, amount_font,
+              ImVec2(start.x + width - amount_size.x, start.y + std::floor((line - amount_font->FontSize) * 0.5f)),
+              ui.palette.text_weak, amount);
+    ImGui::Dummy(ImVec2(width, line));
+
+    const float rail_width = std::max(1.0f, width - 16.0f);
+    ImGui::InvisibleButton("##slider", ImVec2(rail_width, kInteractHeight));
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const float radius = kInteractHeight / 2.5f;
+    const float left = min.x + radius;
+    const float span = std::max(1.0f, rail_width - 2.0f * radius);
+    bool changed = false;
+    if (ImGui::IsItemActive()) {
+        const std::uint32_t next = slider_value((ImGui::GetIO().MousePos.x - left) / span, maximum);
+        if (next != value) {
+            value = next;
+            changed = true;
+        }
+    }
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    const std::uint32_t shown = std::clamp<std::uint32_t>(value, 1, std::max<std::uint32_t>(1, maximum));
+    const float t = maximum > 1 ? static_cast<float>(shown - 1) / static_cast<float>(maximum - 1) : 0.0f;
+    const WidgetFills fills = widget_fills(ui.palette.dark);
+    const float centre_y = min.y + kInteractHeight * 0.5f;
+    const ImVec2 rail_min(min.x, centre_y - 4.0f);
+    const ImVec2 rail_max(min.x + rail_width, centre_y + 4.0f);
+    const ImVec2 handle(left + t * span, centre_y);
+    list->AddRectFilled(rail_min, rail_max, ImGui::GetColorU32(fills.rest), 4.0f);
+    list->AddRectFilled(rail_min, ImVec2(handle.x, rail_max.y), ImGui::GetColorU32(ui.palette.accent), 4.0f);
+    const ImU32 handle_fill =
+        ImGui::IsItemActive() ? ui.palette.accent : (ImGui::IsItemHovered() ? fills.hovered : fills.rest);
+    list->AddCircleFilled(handle, radius, ImGui::GetColorU32(handle_fill), 24);
+    list->AddCircle(handle, radius, ImGui::GetColorU32(ui.palette.text), 24, 1.0f);
+    ImGui::PopID();
+    return changed;
+}
+
+// A label at the left and a control of `control` size at the right edge,
+// both centred on the row. `draw_control` is called with the cursor placed.
+template <class Control>
+void LabelledControlRow(const Ui& ui, const char* label, ImVec2 control, Control&& draw_control) {
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const float width = available_width();
+    ImFont* font = ui.fonts.get(15);
+    const float height = std::max(font->FontSize, control.y);
+    draw_text(ImGui::GetWindowDrawList(), font, ImVec2(start.x, start.y + std::floor((height - font->FontSize) * 0.5f)),
+              ui.palette.text, label);
+    ImGui::SetCursorScreenPos(ImVec2(start.x + width - control.x, start.y + std::floor((height - control.y) * 0.5f)));
+    draw_control();
+    end_row(start, width, height);
+}
+
+bool LanguageList(const Ui& ui, Language& value, Language resolved) {
+    ImFont* font = ui.fonts.get(14);
+    ImGui::PushFont(font);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float widest = 0.0f;
+    for (Language choice : kLanguageChoices) {
+        widest = std::max(widest, text_size(font, language_choice_label(choice, resolved)).x);
+    }
+    const float height = ImGui::GetFrameHeight();
+    const ImVec2 size(widest + style.FramePadding.x * 2.0f + style.ItemInnerSpacing.x + height, height);
+    bool changed = false;
+    LabelledControlRow(ui, texts::kLanguage(resolved), size, [&] {
+        ImGui::SetNextItemWidth(size.x);
+        if (ImGui::BeginCombo("##language", language_choice_label(value, resolved))) {
+            for (Language choice : kLanguageChoices) {
+                const bool current = choice == value;
+                if (ImGui::Selectable(language_choice_label(choice, resolved), current) && !current) {
+                    value = choice;
+                    changed = true;
+                }
+                if (current) ImGui::SetItemDefaultFocus();
+            }
+            ImGui::EndCombo();
+        }
+    });
+    ImGui::PopFont();
+    return changed;
+}
+
+// Keeps the name within its character limit (the field itself counts bytes)
+// and lets the field grow the string it edits.
+int name_callback(ImGuiInputTextCallbackData* data) {
+    auto* name = static_cast<std::string*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        name->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = name->data();
+    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
+        // *name still holds the text from before this edit.
+        const std::string_view after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+        if (auto limited = limit_insertion(*name, after, kNameMaxCharacters)) {
+            data->DeleteChars(0, data->BufTextLen);
+            data->InsertChars(0, limited->text.data(), limited->text.data() + limited->text.size());
+            data->CursorPos = static_cast<int>(limited->cursor);
+            data->SelectionStart = data->SelectionEnd = data->CursorPos;
+        }
+    }
+    return 0;
+}
+
+bool NameField(const Ui& ui, std::string& name, const char* label) {
+    ImFont* font = ui.fonts.get(14);
+    ImGui::PushFont(font);
+    const ImVec2 size(kNameFieldWidth, ImGui::GetFrameHeight());
+    bool changed = false;
+    LabelledControlRow(ui, label, size, [&] {
+        const std::string before = name;
+        ImGui::SetNextItemWidth(kNameFieldWidth);
+        const bool edited = ImGui::InputText("##name", name.data(), name.capacity() + 1,
+                                             ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit,
+                                             name_callback, &name);
+        changed = edited && name != before;
+    });
+    ImGui::PopFont();
+    return changed;
+}
+
+void Caption(const Ui& ui, const char* text) { WrappedLabel(ui, 12, ui.palette.text_weak, text); }
+
+// A line centred on the available width, broken into centred lines when it
+// does not fit (a long data directory path).
+void CentredWrappedLabel(const Ui& ui, int px, ImU32 colour, std::string_view text) {
+    ImFont* font = ui.fonts.get(px);
+    const float width = std::max(1.0f, available_width());
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin < end) {
+        const char* cut = font->CalcWordWrapPositionA(1.0f, begin, end, width);
+        if (cut <= begin) cut = begin + 1;
+        CentredLabel(ui, px, colour, std::string_view(begin, static_cast<std::size_t>(cut - begin)));
+        begin = cut;
+        while (begin < end && *begin == ' ') ++begin;
+    }
+}
+
+}  // namespace
+
+const char* language_choice_label(Language choice, Language resolved) {
+    switch (choice) {
+        case Language::English: return texts::kEnglish;
+        case Language::Dutch: return texts::kNederlands;
+        case Language::System: break;
+    }
+    return texts::kSystem(resolved);
+}
+
+void show_settings_page(PageContext& page, float width) {
+    const Ui ui = page.ui();
+    const Language lang = page.language;
+    const ImU32 weak = page.palette.text_weak;
+    TimerSettings& s = page.settings_edit;
+    bool changed = false;
+    ImGui::PushID("settings");
+    RightEdge edge(ImGui::GetCursorScreenPos().x + width);
+    Space(8.0f);
+
+    SectionHeading(ui, weak, texts::kDurations(lang));
+    Card(ui, [&] {
+        changed |= SliderRow(ui, texts::kFocus(lang), s.focus_minutes, 240, lang);
+        Divider(ui);
+        changed |= SliderRow(ui, texts::kBreak(lang), s.break_minutes, 60, lang);
+        Divider(ui);
+        changed |= SliderRow(ui, texts::kLongBreakSetting(lang), s.long_break_minutes, 60, lang);
+        Space(6.0f);
+        Caption(ui, texts::kLongBreakCaption(lang));
+        Divider(ui);
+        changed |= GoalSliderRow(ui, texts::kWeeklyGoal(lang), s.weekly_goal, 60, format_sessions(lang, s.weekly_goal));
+    });
+
+    SectionHeading(ui, weak, texts::kFlow(lang));
+    Card(ui, [&] {
+        changed |= ToggleRow(ui, texts::kAutoStartBreak(lang), std::nullopt, s.auto_start_break);
+        Divider(ui);
+        changed |= ToggleRow(ui, texts::kAutoStartFocus(lang), std::nullopt, s.auto_start_focus);
+    });
+
+    SectionHeading(ui, weak, texts::kAlerts(lang));
+    Card(ui, [&] {
+        changed |= ToggleRow(ui, texts::kSound(lang), texts::kSoundExplanation(lang), s.sound_enabled);
+        Divider(ui);
+        changed |= ToggleRow(ui, texts::kNotifications(lang), texts::kNotificationsExplanation(lang), s.notifications_enabled);
+    });
+
+    SectionHeading(ui, weak, texts::kDisplay(lang));
+    Card(ui, [&] {
+        changed |= ToggleRow(ui, texts::kShowSeconds(lang), texts::kShowSecondsExplanation(lang), s.show_seconds);
+        Divider(ui);
+        changed |= ToggleRow(ui, texts::kCloseToTray(lang), texts::kCloseToTrayExplanation(lang), s.close_to_tray);
+        Divider(ui);
+        changed |= LanguageList(ui, s.language, lang);
+    });
+
+    SectionHeading(ui, weak, texts::kYou(lang));
+    Card(ui, [&] { changed |= NameField(ui, s.user_name, texts::kYourName(lang)); });
+
+    Space(12.0f);
+    CentredLabel(ui, 12, weak, texts::kVersionLine);
+    CentredWrappedLabel(ui, 11, weak, fill("{} {}", {texts::kSavedIn(lang), page.data_directory}));
+    Space(16.0f);
+
+    if (changed) page.settings_changed = true;
+    ImGui::PopID();
+}
+
+}  // namespace fernlark

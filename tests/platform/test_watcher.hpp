@@ -1,0 +1,53 @@
+#pragma once
+// A StatusNotifierWatcher of the test's own on the session bus that
+// DBUS_SESSION_BUS_ADDRESS names: it owns the watcher's name and records the
+// items that register with it.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+namespace fltest {
+
+class TestWatcher {
+public:
+    TestWatcher() {
+        connection_ = sdbus::createSessionBusConnection();
+        connection_->requestName("org.kde.StatusNotifierWatcher");
+        object_ = sdbus::createObject(*connection_, "/StatusNotifierWatcher");
+        const char* iface = "org.kde.StatusNotifierWatcher";
+        object_->registerMethod("RegisterStatusNotifierItem").onInterface(iface).implementedAs([this](const std::string& service) {
+            std::lock_guard lock(mutex_);
+            items_.push_back(service);
+        });
+        object_->registerMethod("RegisterStatusNotifierHost").onInterface(iface).implementedAs([](const std::string&) {});
+        object_->registerProperty("RegisteredStatusNotifierItems").onInterface(iface).withGetter([this] {
+            std::lock_guard lock(mutex_);
+            return items_;
+        });
+        object_->registerProperty("IsStatusNotifierHostRegistered").onInterface(iface).withGetter([] { return true; });
+        object_->registerProperty("ProtocolVersion").onInterface(iface).withGetter([] { return 0; });
+        object_->registerSignal("StatusNotifierItemRegistered").onInterface(iface).withParameters<std::string>();
+        object_->finishRegistration();
+        connection_->enterEventLoopAsync();
+    }
+    ~TestWatcher() {
+        connection_->leaveEventLoop();
+        object_.reset();
+    }
+
+    std::vector<std::string> items() const {
+        std::lock_guard lock(mutex_);
+        return items_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> items_;
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IObject> object_;
+};
+
+}  // namespace fltest

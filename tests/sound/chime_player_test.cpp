@@ -1,0 +1,188 @@
+#include "sound/chime_player.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+#include "wav_analysis.hpp"
+
+namespace fernlark {
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr std::size_t kBytesPerSecond = 44100 * 2 * 2;  // the disk driver: S16LE stereo
+
+// The chime worker on a thread of the test's own, so the test can tell when it
+// has ended (and closed the audio output).
+class Worker {
+public:
+    Worker() {
+        auto [tx, rx] = make_channel<ChimeKind>();
+        requests = std::move(tx);
+        thread_ = std::thread([this, rx = std::move(rx)]() mutable {
+            run_chime_player(std::move(rx));
+            ended_ = true;
+        });
+    }
+    ~Worker() {
+        if (thread_.joinable()) stop();
+    }
+    // Drops the last sender; true once the worker has ended by itself.
+    bool stop() {
+        requests = Sender<ChimeKind>();
+        const bool ended = fltest::eventually([&] { return ended_.load(); });
+        if (ended) {
+            thread_.join();
+        } else {
+            thread_.detach();
+        }
+        return ended;
+    }
+    Sender<ChimeKind> requests;
+
+private:
+    std::atomic<bool> ended_{false};
+    std::thread thread_;
+};
+
+// SDL's disk audio driver writes what would be heard, in real time, to a file.
+class ChimePlayerDiskOutput : public testing::Test {
+protected:
+    fltest::TempDir dir;
+    const std::string path = (dir / "out.raw").string();
+    fltest::ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+    fltest::ScopedEnv file{"SDL_DISKAUDIOFILE", path};
+
+    // Plays `kinds` in quick succession and returns the left channel of the
+    // output once `seconds` of it have been written.
+    std::vector<std::int16_t> play(std::initializer_list<ChimeKind> kinds, double seconds) {
+        Worker worker;
+        for (ChimeKind kind : kinds) worker.requests.send(kind);
+        const auto wanted = static_cast<std::uintmax_t>(seconds * kBytesPerSecond);
+        EXPECT_TRUE(fltest::eventually([&] {
+            std::error_code ec;
+            return std::filesystem::file_size(path, ec) >= wanted && !ec;
+        }));
+        EXPECT_TRUE(worker.stop());
+        const std::string raw = fltest::read_file(path);
+        std::vector<std::int16_t> left;
+        for (std::size_t at = 0; at + 3 < raw.size(); at += 4) {
+            const auto lo = static_cast<std::uint8_t>(raw[at]);
+            const auto hi = static_cast<std::uint8_t>(raw[at + 1]);
+            left.push_back(static_cast<std::int16_t>(lo | (hi << 8)));
+        }
+        return left;
+    }
+};
+
+std::size_t first_sound(const std::vector<std::int16_t>& samples) {
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (std::abs(samples[i]) > 100) return i;
+    return samples.size();
+}
+std::size_t last_sound(const std::vector<std::int16_t>& samples) {
+    for (std::size_t i = samples.size(); i > 0; --i)
+        if (std::abs(samples[i - 1]) > 100) return i - 1;
+    return 0;
+}
+
+struct GainCase {
+    ChimeKind kind;
+    int mixer_volume;  // the gain on SDL_mixer's 0..128 scale
+    double length;     // seconds
+    double frequency;  // of the first note
+};
+
+void PrintTo(const GainCase& c, std::ostream* os) { *os << "ChimeKind " << static_cast<int>(c.kind); }
+
+class ChimePlayerGainTest : public ChimePlayerDiskOutput, public testing::WithParamInterface<GainCase> {};
+
+TEST_P(ChimePlayerGainTest, PlaysTheWholeSoundAtItsGain) {
+    const GainCase& c = GetParam();
+    const auto out = play({c.kind}, c.length + 0.5);
+    const std::size_t start = first_sound(out);
+    ASSERT_LT(start, out.size()) << "nothing was played";
+
+    // The file's peak of 26213 scaled by the gain (within the rounding of
+    // SDL's format conversion).
+    EXPECT_NEAR(fltest::peak(out), 26213.0 * c.mixer_volume / 128, 4.0);
+    EXPECT_GT(fltest::tone_strength(out, start, 441, c.frequency), 0.25 * fltest::peak(out));
+    // Played once, to its end.
+    EXPECT_NEAR((last_sound(out) - start) / kRate, c.length, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChimeGains, ChimePlayerGainTest,
+                         testing::Values(GainCase{ChimeKind::Start, 102, 0.75, 784.0},
+                                         GainCase{ChimeKind::Control, 45, 0.14, 880.0},
+                                         GainCase{ChimeKind::CycleDone, 102, 1.2, 1046.5}),
+                         [](const testing::TestParamInfo<GainCase>& info) {
+                             return "Kind" + std::to_string(static_cast<int>(info.param.kind));
+                         });
+
+TEST_F(ChimePlayerDiskOutput, QuickRequestsAreHeardTogether) {
+    const auto out = play({ChimeKind::Start, ChimeKind::Pause}, 1.8);
+    const std::size_t start = first_sound(out);
+    ASSERT_LT(start, out.size());
+    // Both first notes sound in the same 20 ms: G5 of Start and E5 of Pause.
+    const std::size_t window = 882;
+    const double g5 = fltest::tone_strength(out, start + 441, window, 784.0);
+    const double e5 = fltest::tone_strength(out, start + 441, window, 659.3);
+    EXPECT_GT(g5, 4000.0);
+    EXPECT_GT(e5, 4000.0);
+    // One after the other would take 1.35 s; mixed they end with the longer one.
+    EXPECT_LT((last_sound(out) - start) / kRate, 0.95);
+}
+
+// Without a usable audio device the worker takes every request without effect
+// and still ends when the senders are gone.
+class ChimePlayerNoDeviceTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(ChimePlayerNoDeviceTest, ConsumesRequestsSilentlyAndEnds) {
+    fltest::ScopedEnv driver("SDL_AUDIODRIVER", GetParam());
+    Worker worker;
+    for (int round = 0; round < 3; ++round)
+        for (int k = 0; k < kChimeKindCount; ++k) EXPECT_TRUE(worker.requests.send(static_cast<ChimeKind>(k)));
+    EXPECT_TRUE(worker.stop());
+}
+
+INSTANTIATE_TEST_SUITE_P(ChimeDrivers, ChimePlayerNoDeviceTest, testing::Values("dummy", "no-such-driver"));
+
+std::vector<std::string> thread_names() {
+    std::vector<std::string> names;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name = fltest::read_file((task.path() / "comm").string());
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        names.push_back(name);
+    }
+    return names;
+}
+
+bool has_thread(const std::string& name) {
+    const auto names = thread_names();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(ChimePlayerStart, RunsANamedThreadThatEndsWithTheLastSender) {
+    fltest::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto [sender, receiver] = make_channel<ChimeKind>();
+    const auto error = start_chime_player(std::move(receiver));
+    ASSERT_FALSE(error) << *error;
+    EXPECT_TRUE(fltest::eventually([] { return has_thread("fernlark-chimes"); }));
+    Sender<ChimeKind> second = sender;  // the notifier holds one too
+    EXPECT_TRUE(sender.send(ChimeKind::Start));
+    sender = Sender<ChimeKind>();
+    EXPECT_TRUE(second.send(ChimeKind::Control));
+    EXPECT_TRUE(has_thread("fernlark-chimes"));
+    second = Sender<ChimeKind>();
+    EXPECT_TRUE(fltest::eventually([] { return !has_thread("fernlark-chimes"); }));
+}
+
+}  // namespace
+}  // namespace fernlark

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "headless.hpp"
+#include "support/temp_dir.hpp"
+#include "ui/page_frame.hpp"
+#include "ui/palette.hpp"
+
+namespace fernlark {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The timer page in a headless context, driven by a real engine on a clock
+// that the test moves. Actions are carried out after each frame, as the
+// frame update does.
+class TimerPage : public ::testing::Test {
+protected:
+    explicit TimerPage(ImVec2 display = ImVec2(460.0f, 760.0f)) : ui_(display) {}
+
+    // One frame; returns the actions the page queued in it (already applied).
+    std::vector<TimerAction> frame() {
+        engine_.advance(false);
+        actions_.clear();
+        ui_.frame([&] {
+            PageContext page{engine_, stats_, language_, palette_, ui_.fonts, tab_, intention_, edit_, directory_, actions_, changed_};
+            draw_page_frame(page);
+        });
+        for (const TimerAction& action : actions_) engine_.apply(action);
+        return actions_;
+    }
+
+    std::vector<TimerAction> click(ImVec2 at) {
+        ui_.mouse_at(at);
+        ui_.mouse_down(true);
+        std::vector<TimerAction> all = frame();
+        ui_.mouse_down(false);
+        for (TimerAction& a : frame()) all.push_back(std::move(a));
+        return all;
+    }
+
+    std::vector<TimerAction> press_enter() {
+        ui_.key_down(ImGuiKey_Enter, true);
+        std::vector<TimerAction> all = frame();
+        ui_.key_down(ImGuiKey_Enter, false);
+        for (TimerAction& a : frame()) all.push_back(std::move(a));
+        return all;
+    }
+
+    std::vector<TimerAction> type(std::string_view text) {
+        ui_.type(text);
+        return frame();
+    }
+
+    // Where each interactive item can be hovered, found by moving the pointer
+    // over the window in a grid.
+    std::map<ImGuiID, fltest::ItemBounds> scan(float step = 8.0f) {
+        std::map<ImGuiID, fltest::ItemBounds> found;
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        for (float y = step / 2; y < size.y; y += step) {
+            for (float x = step / 2; x < size.x; x += step) {
+                ui_.mouse_at(ImVec2(x, y));
+                frame();
+                if (const ImGuiID id = fltest::Headless::hovered()) {
+                    fltest::ItemBounds& b = found[id];
+                    b.min = ImVec2(std::min(b.min.x, x), std::min(b.min.y, y));
+                    b.max = ImVec2(std::max(b.max.x, x), std::max(b.max.y, y));
+                }
+            }
+        }
+        ui_.mouse_at(ImVec2(-100.0f, -100.0f));
+        return found;
+    }
+
+    ImGuiWindow* frame_window() { return ImGui::FindWindowByName("##fernlark"); }
+    ImGuiWindow* page_window() { return frame_window()->DC.ChildWindows[0]; }
+    ImGuiID page_item(std::initializer_list<std::string_view> path) {
+        return fltest::id_path(page_window()->ID, path);
+    }
+    ImGuiID tab_item(int index) {
+        return fltest::id_path(ImHashData(&index, sizeof(int), frame_window()->ID), {"##tab"});
+    }
+
+    ImVec2 centre_of(ImGuiID id, const std::map<ImGuiID, fltest::ItemBounds>& items) {
+        auto it = items.find(id);
+        EXPECT_NE(it, items.end()) << "item not found";
+        return it == items.end() ? ImVec2(-1, -1) : it->second.centre();
+    }
+
+    template <class T>
+    static int count_of(const std::vector<TimerAction>& actions) {
+        int n = 0;
+        for (const TimerAction& a : actions) n += std::holds_alternative<T>(a) ? 1 : 0;
+        return n;
+    }
+
+    fltest::Headless ui_;
+    Instant now_ = Instant{} + std::chrono::hours(24 * 20000);
+    Engine engine_{TimerSettings{}, TimerState{}, [this] { return now_; }};
+    StatsSnapshot stats_;
+    Language language_ = Language::English;
+    Palette palette_ = build_palette(true);
+    Tab tab_ = Tab::Timer;
+    IntentionBuffer intention_;
+    TimerSettings edit_;
+    std::string directory_ = "/tmp/fernlark-test";
+    std::vector<TimerAction> actions_;
+    bool changed_ = false;
+};
+
+TEST_F(TimerPage, ClickOnThePrimaryButtonQueuesToggle) {
+    frame();
+    const auto items = scan();
+    const ImVec2 primary = centre_of(page_item({"timer", "##primary"}), items);
+    const auto actions = click(primary);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<Toggle>(actions[0]));
+    EXPECT_TRUE(is_running(engine_.state()));
+    // Clicked again it pauses: the label changed but the button is the same.
+    EXPECT_EQ(count_of<Toggle>(click(primary)), 1);
+    EXPECT_TRUE(is_paused(engine_.state()));
+}
+
+TEST_F(TimerPage, ResetIsInertAtTheIdleStartAndWorksOnceRunning) {
+    frame();
+    const auto items = scan();
+    const ImVec2 reset = centre_of(page_item({"timer", "Reset", "##secondary"}), items);
+    EXPECT_TRUE(click(reset).empty());
+    EXPECT_TRUE(click(reset).empty());
+
+    click(centre_of(page_item({"timer", "##primary"}), items));  // start
+    const auto actions = click(reset);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<Reset>(actions[0]));
+    EXPECT_TRUE(is_idle(engine_.state()));
+    EXPECT_TRUE(engine_.can_undo());
+}
+
+TEST_F(TimerPage, SkipThenUndoThroughTheNotice) {
+    frame();
+    auto items = scan();
+    EXPECT_EQ(count_of<Skip>(click(centre_of(page_item({"timer", "Skip", "##secondary"}), items))), 1);
+    EXPECT_EQ(engine_.state().phase, Phase::Break);
+    // The undo notice appeared with its link.
+    items = scan();
+    const ImGuiID undo = page_item({"timer", "Undo", "##link"});
+    EXPECT_EQ(count_of<Undo>(click(centre_of(undo, items))), 1);
+    EXPECT_EQ(engine_.state().phase, Phase::Focus);
+}
+
+TEST_F(TimerPage, IntentionCommitsOnEnterOnceAndAgainAfterAnUntypedVisit) {
+    frame();
+    const auto items = scan();
+    const ImVec2 field = centre_of(page_item({"timer", "##intention"}), items);
+    const ImVec2 elsewhere(field.x, field.y - 80.0f);  // inside the dial: no widget there
+
+    EXPECT_TRUE(click(field).empty());
+    EXPECT_TRUE(type("  Write the report").empty());
+    auto actions = press_enter();
+    ASSERT_EQ(actions.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<SetIntention>(actions[0]));
+    EXPECT_EQ(std::get<SetIntention>(actions[0]).text, "  Write the report");  // the engine trims
+    EXPECT_EQ(engine_.state().intention, "Write the report");
+    frame();
+    EXPECT_EQ(intention_.text, "Write the report");  // back in step with the stored text
+
+    EXPECT_TRUE(click(elsewhere).empty());
+
+    // Focus and leave without typing: one more commit of the same text.
+    EXPECT_TRUE(click(field).empty());
+    actions = click(elsewhere);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<SetIntention>(actions[0]).text, "Write the report");
+}
+
+TEST_F(TimerPage, TheSixtyFirstCharacterIsRefused) {
+    frame();
+    const auto items = scan();
+    click(centre_of(page_item({"timer", "##intention"}), items));
+    std::string dutch;
+    for (int i = 0; i < 30; ++i) dutch += "\u00EB";
+    type(dutch);                      // 30 characters, 60 bytes
+    type(std::string(29, 'a'));       // 59 characters
+    type("b");                        // 60
+    type("c");                        // refused
+    type("de");                       // refused, typed in one frame
+    EXPECT_EQ(intention_.text, dutch + std::string(29, 'a') + "b");
+    const auto actions = press_enter();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(std::get<SetIntention>(actions[0]).text, dutch + std::string(29, 'a') + "b");
+}
+
+TEST_F(TimerPage, TheIntentionFieldFollowsChangesMadeElsewhere) {
+    frame();
+    engine_.apply(SetIntention{"From the tray"});
+    frame();
+    EXPECT_EQ(intention_.text, "From the tray");
+}
+
+TEST_F(TimerPage, ExtensionOfferAfterACompletedFocusPhase) {
+    frame();
+    engine_.apply(Toggle{});
+    now_ += 25min + 1s;
+    frame();
+    ASSERT_EQ(engine_.state().phase, Phase::Break);
+    ASSERT_TRUE(engine_.extension_on_offer());
+    const auto items = scan();
+    const auto actions = click(centre_of(page_item({"timer", "In the flow? +5 min", "##link"}), items));
+    ASSERT_EQ(count_of<Extend>(actions), 1);
+    EXPECT_TRUE(engine_.state().is_extension);
+}
+
+TEST_F(TimerPage, RingSweepsAfterAJumpAndTheLoopMayRestAfterwards) {
+    TimerSettings one_minute;
+    one_minute.focus_minutes = 1;
+    engine_.replace_settings(one_minute);
+    frame();
+    engine_.apply(Toggle{});
+    // Half the phase at the frame rate of a running timer: the countdown
+    // itself never keeps the frame loop busy.
+    for (int i = 0; i < 120; ++i) {
+        now_ += 250ms;
+        frame();
+        ASSERT_FALSE(animations_in_flight()) << i;
+    }
+    engine_.apply(Reset{});
+    frame();
+    EXPECT_TRUE(animations_in_flight());  // 0.5 → 1 sweeps
+    for (int i = 0; i < 14; ++i) frame();  // 0.23 s
+    EXPECT_TRUE(animations_in_flight());
+    for (int i = 0; i < 2; ++i) frame();
+    EXPECT_FALSE(animations_in_flight());
+}
+
+class TabBar : public TimerPage {
+protected:
+    // Tall enough that no page needs a scroll bar, so the column is the
+    // same on every page.
+    TabBar() : TimerPage(ImVec2(460.0f, 2400.0f)) {}
+};
+
+TEST_F(TabBar, ClickingSettingsDrawsTheSettingsPageInTheSameFrame) {
+    frame();
+    const auto items = scan(10.0f);
+    const ImVec2 settings = centre_of(tab_item(2), items);
+    // The frame of the press still draws the timer page.
+    ui_.mouse_at(settings);
+    ui_.mouse_down(true);
+    frame();
+    EXPECT_EQ(tab_, Tab::Timer);
+    ui_.mouse_down(false);
+    frame();  // the release: the click
+    EXPECT_EQ(tab_, Tab::Settings);
+    const float drawn_in_click_frame = page_window()->DC.CursorMaxPos.y;
+    frame();
+    EXPECT_EQ(page_window()->DC.CursorMaxPos.y, drawn_in_click_frame);
+    // And the timer page's content is something else.
+    tab_ = Tab::Timer;
+    frame();
+    EXPECT_NE(page_window()->DC.CursorMaxPos.y, drawn_in_click_frame);
+}
+
+TEST_F(TabBar, ClickingTheCurrentTabChangesNothing) {
+    frame();
+    const auto items = scan(10.0f);
+    click(centre_of(tab_item(0), items));
+    EXPECT_EQ(tab_, Tab::Timer);
+    click(centre_of(tab_item(1), items));
+    EXPECT_EQ(tab_, Tab::Statistics);
+}
+
+}  // namespace
+}  // namespace fernlark
