@@ -11,12 +11,9 @@
 #include <utility>
 
 #include "common/thread.hpp"
+#include "text/texts.hpp"
 
 namespace fernlark {
-
-namespace {
-constexpr const char* kAppName = "Fernlark";
-}
 
 void write_line_to_stderr(const std::string& line) {
     // One write per line, so lines from different threads do not interleave.
@@ -57,7 +54,7 @@ void Notifier::deliver_due() {
         if (foreground_) continue;
         if (sound_) chimes_.send(notice.chime);
         const std::optional<std::string> error =
-            show_ ? show_(kAppName, notice.title, notice.body) : std::optional<std::string>("no notification service");
+            show_ ? show_(texts::kAppName, notice.title, notice.body) : std::optional<std::string>("no notification service");
         if (error && report_) report_("Fernlark: notification failed: " + *error);
     }
 }

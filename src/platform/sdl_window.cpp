@@ -74,6 +74,20 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
     // A timer that stays open all day must not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // A desktop window or nothing: never fall back to a console or an
+    // off-screen driver, and do not probe a display server that is not
+    // there (SDL_VIDEODRIVER still overrides this).
+    const auto set = [](const char* name) { const char* v = std::getenv(name); return v != nullptr && *v != '\0'; };
+    if (!set("SDL_VIDEODRIVER")) {
+        std::string drivers;
+        if (set("DISPLAY")) drivers = "x11";
+        if (set("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+        if (drivers.empty()) {
+            error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+            return nullptr;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     SDL_SetHint("SDL_APP_NAME", options.app_id.c_str());
     setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);

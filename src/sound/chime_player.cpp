@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cmath>
 #include <memory>
@@ -20,6 +21,21 @@ constexpr int kBufferFrames = 1024;
 
 int mixer_volume(double gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
 
+// alsa-lib reports a missing sound card on the standard error stream by
+// default ("ALSA lib ... cannot find card '0'"); audio failures are meant to be
+// silent. SDL loads the library at run time, so reach it the same way, and
+// only when SDL has chosen it already.
+void quiet_alsa_error(const char*, int, const char*, int, const char*, ...) {}
+
+void silence_alsa_messages() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa == nullptr) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&quiet_alsa_error);
+    dlclose(alsa);
+}
+
 }  // namespace
 
 void ChimePlayer::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
@@ -31,6 +47,7 @@ ChimePlayer::ChimePlayer() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
         started_audio_ = true;
     }
+    silence_alsa_messages();
     if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, kBufferFrames, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         return;

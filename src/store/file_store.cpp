@@ -59,11 +59,11 @@ std::string file_stamp(Instant now) {
 FileStore::FileStore(std::filesystem::path directory, std::ostream& errors, bool writes_enabled, Clock clock)
     : directory_(std::move(directory)), errors_(errors), writes_enabled_(writes_enabled), clock_(std::move(clock)) {}
 
-std::filesystem::path FileStore::path_of(FileIndex file) const { return directory_ / kFileNames[file]; }
+std::filesystem::path FileStore::file_path(FileIndex file) const { return directory_ / kFileNames[file]; }
 
 std::optional<std::string> FileStore::read(FileIndex file) {
     keep_before_replacing_[file] = false;
-    std::optional<std::string> text = read_whole_file(path_of(file));
+    std::optional<std::string> text = read_whole_file(file_path(file));
     if (!text) {
         // A file that is there but cannot be read is still somebody's data.
         if (errno != ENOENT && errno != ENOTDIR) keep_before_replacing_[file] = true;
@@ -78,7 +78,7 @@ std::optional<std::string> FileStore::read(FileIndex file) {
 
 void FileStore::report_unparsable(FileIndex file, const std::string& reason) {
     keep_before_replacing_[file] = true;
-    errors_ << "Fernlark: could not read " << path_of(file).string() << ": " << reason << '\n' << std::flush;
+    errors_ << "Fernlark: could not read " << file_path(file).string() << ": " << reason << '\n' << std::flush;
 }
 
 TimerSettings FileStore::load_settings(double seconds_per_minute) {
@@ -117,7 +117,7 @@ bool FileStore::save_sessions(const SessionHistory& history) { return save(kSess
 
 bool FileStore::save(FileIndex file, const std::string& text) {
     if (!writes_enabled_) return true;
-    const std::filesystem::path path = path_of(file);
+    const std::filesystem::path path = file_path(file);
     if (keep_before_replacing_[file]) {
         const KeptFile kept = keep_file_aside(path, file_stamp(clock_()));
         switch (kept.outcome) {

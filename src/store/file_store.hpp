@@ -52,7 +52,7 @@ private:
     std::optional<std::string> read(FileIndex file);
     void report_unparsable(FileIndex file, const std::string& reason);
     bool save(FileIndex file, const std::string& text);
-    std::filesystem::path path_of(FileIndex file) const;
+    std::filesystem::path file_path(FileIndex file) const;
 
     std::filesystem::path directory_;
     std::ostream& errors_;

@@ -7,6 +7,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -490,6 +491,12 @@ ParseResult<TimerState> parse_timer(std::string_view text) {
 
 ParseResult<SessionHistory> parse_sessions(std::string_view text) {
     Decoder decoder(Target::Sessions);
+    // Every record opens a bracket and takes at least 24 bytes (its instant
+    // alone does); reserving spares the moves and fresh-page faults of a
+    // growing vector in a long history.
+    const auto brackets = static_cast<std::size_t>(std::count(text.begin(), text.end(), '{') +
+                                                   std::count(text.begin(), text.end(), '['));
+    decoder.sessions().reserve(std::min(brackets, text.size() / 24));
     if (std::string error = run(decoder, text); !error.empty()) return ParseResult<SessionHistory>::failure(error);
     return ParseResult<SessionHistory>::success(std::move(decoder.sessions()));
 }

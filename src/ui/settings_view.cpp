@@ -10,26 +10,12 @@
 #include "text/text.hpp"
 #include "text/texts.hpp"
 #include "ui/intention_field.hpp"
+#include "ui/page_parts.hpp"
 
 namespace fernlark {
 namespace {
 
 constexpr float kInteractHeight = 18.0f;
-
-void end_row(ImVec2 start, float width, float height) {
-    ImGui::SetCursorScreenPos(start);
-    ImGui::Dummy(ImVec2(width, height));
-}
-
-// 8 points, a line across the card that takes no room, 8 points.
-void Divider(const Ui& ui) {
-    Space(8.0f);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float y = std::floor(at.y);
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + available_width(), y + 1.0f),
-                                              ui.palette.border);
-    Space(8.0f);
-}
 
 // Like SliderRow, but with the weekly goal's own value text ("16 sessions").
 // The slider is drawn the same way so the four rows look alike.
@@ -94,7 +80,7 @@ void LabelledControlRow(const Ui& ui, const char* label, ImVec2 control, Control
               ui.palette.text, label);
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - control.x, start.y + std::floor((height - control.y) * 0.5f)));
     draw_control();
-    end_row(start, width, height);
+    EndRow(start, width, height);
 }
 
 bool LanguageList(const Ui& ui, Language& value, Language resolved) {
@@ -164,22 +150,6 @@ bool NameField(const Ui& ui, std::string& name, const char* label) {
 }
 
 void Caption(const Ui& ui, const char* text) { WrappedLabel(ui, 12, ui.palette.text_weak, text); }
-
-// A line centred on the available width, broken into centred lines when it
-// does not fit (a long data directory path).
-void CentredWrappedLabel(const Ui& ui, int px, ImU32 colour, std::string_view text) {
-    ImFont* font = ui.fonts.get(px);
-    const float width = std::max(1.0f, available_width());
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin < end) {
-        const char* cut = font->CalcWordWrapPositionA(1.0f, begin, end, width);
-        if (cut <= begin) cut = begin + 1;
-        CentredLabel(ui, px, colour, std::string_view(begin, static_cast<std::size_t>(cut - begin)));
-        begin = cut;
-        while (begin < end && *begin == ' ') ++begin;
-    }
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "text/texts.hpp"
+#include "ui/page_parts.hpp"
 #include "ui/stats_layout.hpp"
 
 namespace fernlark {
@@ -14,23 +15,7 @@ namespace {
 
 constexpr float kBetweenCards = 12.0f;
 
-// Ends a row that spans `width` and is `height` high.
-void end_row(ImVec2 start, float width, float height) {
-    ImGui::SetCursorScreenPos(start);
-    ImGui::Dummy(ImVec2(width, height));
-}
-
 void CardHeading(const Ui& ui, const char* text) { Label(ui, 15, ui.palette.text, text, true); }
-
-// 8 points, a line across the card that takes no room, 8 points.
-void Divider(const Ui& ui) {
-    Space(8.0f);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float y = std::floor(at.y);
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(at.x, y), ImVec2(at.x + available_width(), y + 1.0f),
-                                              ui.palette.border);
-    Space(8.0f);
-}
 
 // Equal columns with the default spacing between them; tiles fill the first
 // columns and the rest stay empty.
@@ -48,7 +33,7 @@ void TileRow(const Ui& ui, const std::array<TileText, N>& tiles, std::size_t col
         StatTile(ui, tiles[i].value, tiles[i].colour, tiles[i].caption);
         height = std::max(height, ImGui::GetItemRectSize().y);
     }
-    end_row(start, width, height);
+    EndRow(start, width, height);
 }
 
 // A line at the left and a smaller one hugging the right edge, both centred
@@ -73,23 +58,7 @@ void RowWithRightPart(const Ui& ui, int left_px, std::string_view left, bool lef
         draw_text(list, right_font, ImVec2(right_x, start.y + std::floor((height - right_font->FontSize) * 0.5f)),
                   ui.palette.text_weak, right);
     }
-    end_row(start, width, height);
-}
-
-// A text centred on the available width, broken into centred lines when it
-// does not fit on one.
-void CentredWrappedLabel(const Ui& ui, int px, ImU32 colour, std::string_view text) {
-    ImFont* font = ui.fonts.get(px);
-    const float width = std::max(1.0f, available_width());
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    while (begin < end) {
-        const char* cut = font->CalcWordWrapPositionA(1.0f, begin, end, width);
-        if (cut <= begin) cut = begin + 1;
-        CentredLabel(ui, px, colour, std::string_view(begin, static_cast<std::size_t>(cut - begin)));
-        begin = cut;
-        while (begin < end && (*begin == ' ' || *begin == '\n')) ++begin;
-    }
+    EndRow(start, width, height);
 }
 
 // A filled rectangle whose corners are rounded by `radius`, as far as its
@@ -104,6 +73,17 @@ void FillRoundedBar(ImDrawList* list, ImVec2 min, ImVec2 max, float radius, ImU3
     list->PathArcTo(ImVec2(max.x - r, min.y + r), r, IM_PI * 1.5f, IM_PI * 2.0f);
     list->PathArcTo(ImVec2(max.x - r, max.y - r), r, 0.0f, IM_PI * 0.5f);
     list->PathArcTo(ImVec2(min.x + r, max.y - r), r, IM_PI * 0.5f, IM_PI);
+    // Where two arcs meet without a straight edge between them they share a
+    // point; a repeated point spoils the anti-aliased outline, so drop it.
+    ImVector<ImVec2>& path = list->_Path;
+    int kept = 0;
+    for (int i = 0; i < path.Size; ++i) {
+        const ImVec2 p = path[i];
+        if (kept > 0 && ImLengthSqr(ImVec2(p.x - path[kept - 1].x, p.y - path[kept - 1].y)) < 1e-4f) continue;
+        path[kept++] = p;
+    }
+    while (kept > 1 && ImLengthSqr(ImVec2(path[kept - 1].x - path[0].x, path[kept - 1].y - path[0].y)) < 1e-4f) --kept;
+    path.resize(kept);
     list->PathFillConvex(colour);
 }
 

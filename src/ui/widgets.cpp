@@ -26,6 +26,16 @@ void hand_cursor_when_hovered() {
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 }
 
+// An identity from a text that may be empty (an empty range would make
+// Dear ImGui read up to a terminator).
+void push_id(std::string_view text) {
+    if (text.empty()) {
+        ImGui::PushID("##empty");
+    } else {
+        ImGui::PushID(text.data(), text.data() + text.size());
+    }
+}
+
 // Reserves an exactly sized item at the cursor.
 ImRect reserve(ImVec2 size, ImGuiID id = 0) {
     const ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -60,6 +70,7 @@ RightEdge::~RightEdge() {
 // ---- Text --------------------------------------------------------------------
 
 ImVec2 text_size(ImFont* font, std::string_view text, bool strong) {
+    if (text.empty()) return ImVec2(0.0f, font->FontSize);
     ImVec2 size = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     size.x = std::ceil(size.x) + (strong ? 1.0f : 0.0f);
     size.y = font->FontSize;
@@ -67,6 +78,7 @@ ImVec2 text_size(ImFont* font, std::string_view text, bool strong) {
 }
 
 void draw_text(ImDrawList* list, ImFont* font, ImVec2 pos, ImU32 colour, std::string_view text, bool strong) {
+    if (text.empty()) return;  // a default view has no data pointer at all
     const char* begin = text.data();
     const char* end = begin + text.size();
     const ImU32 c = styled(colour);
@@ -90,6 +102,7 @@ void CentredLabel(const Ui& ui, int px, ImU32 colour, std::string_view text, boo
 }
 
 void WrappedLabel(const Ui& ui, int px, ImU32 colour, std::string_view text) {
+    if (text.empty()) text = " ";
     ImGui::PushFont(ui.fonts.get(px));
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::PushTextWrapPos(0.0f);
@@ -160,7 +173,7 @@ bool SecondaryButton(const Ui& ui, std::string_view label, bool enabled) {
     look.rounding = 20.0f;
     look.px = 14;
     look.label_colour = ui.palette.text;
-    ImGui::PushID(label.data(), label.data() + label.size());
+    push_id(label);
     if (!enabled) ImGui::BeginDisabled();
     const bool clicked = PaintedButton(ui, "##secondary", label, size, look);
     if (!enabled) ImGui::EndDisabled();
@@ -175,7 +188,7 @@ bool LinkButton(const Ui& ui, std::string_view text, ImU32 colour) {
     look.px = 14;
     look.label_colour = colour;
     look.strong = true;
-    ImGui::PushID(text.data(), text.data() + text.size());
+    push_id(text);
     const bool clicked = PaintedButton(ui, "##link", text, ImVec2(t.x + 8.0f, std::max(kInteractHeight, t.y + 2.0f)), look);
     ImGui::PopID();
     hand_cursor_when_hovered();
@@ -227,7 +240,7 @@ bool ToggleSwitch(const Ui& ui, bool& value) {
 }
 
 bool ToggleRow(const Ui& ui, std::string_view title, std::optional<std::string_view> explanation, bool& value) {
-    ImGui::PushID(title.data(), title.data() + title.size());
+    push_id(title);
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const float width = available_width();
     const float column = std::max(0.0f, width - 52.0f);
@@ -256,7 +269,7 @@ std::uint32_t slider_value(float t, std::uint32_t maximum) {
 }
 
 bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t maximum, Language language) {
-    ImGui::PushID(label.data(), label.data() + label.size());
+    push_id(label);
     const float width = available_width();
     const ImVec2 start = ImGui::GetCursorScreenPos();
 

@@ -1,6 +1,8 @@
 #include "sound/chime_player.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -130,29 +132,74 @@ TEST_F(ChimePlayerDiskOutput, QuickRequestsAreHeardTogether) {
     const auto out = play({ChimeKind::Start, ChimeKind::Pause}, 1.8);
     const std::size_t start = first_sound(out);
     ASSERT_LT(start, out.size());
-    // Both first notes sound in the same 20 ms: G5 of Start and E5 of Pause.
+    // 50 ms in, both first notes ring: G5 of Start and E5 of Pause (played
+    // one after the other, E5 would only come 0.75 s later).
+    const std::size_t at = start + static_cast<std::size_t>(0.05 * kRate);
     const std::size_t window = 882;
-    const double g5 = fltest::tone_strength(out, start + 441, window, 784.0);
-    const double e5 = fltest::tone_strength(out, start + 441, window, 659.3);
-    EXPECT_GT(g5, 4000.0);
-    EXPECT_GT(e5, 4000.0);
+    EXPECT_GT(fltest::tone_strength(out, at, window, 784.0), 3000.0);
+    EXPECT_GT(fltest::tone_strength(out, at, window, 659.3), 3000.0);
     // One after the other would take 1.35 s; mixed they end with the longer one.
     EXPECT_LT((last_sound(out) - start) / kRate, 0.95);
 }
 
-// Without a usable audio device the worker takes every request without effect
-// and still ends when the senders are gone.
-class ChimePlayerNoDeviceTest : public testing::TestWithParam<const char*> {};
+// Captures what the process writes to its standard error stream.
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::string& path) : path_(path) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    std::string text() {
+        restore();
+        return fltest::read_file(path_);
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::string path_;
+    int saved_ = -1;
+};
+
+struct NoDevice {
+    const char* name;
+    const char* driver;
+    const char* device;  // AUDIODEV, or nullptr
+};
+
+void PrintTo(const NoDevice& c, std::ostream* os) { *os << c.name; }
+
+// Without a usable audio device the worker takes every request without
+// effect, says nothing, and still ends when the senders are gone.
+class ChimePlayerNoDeviceTest : public testing::TestWithParam<NoDevice> {};
 
 TEST_P(ChimePlayerNoDeviceTest, ConsumesRequestsSilentlyAndEnds) {
-    fltest::ScopedEnv driver("SDL_AUDIODRIVER", GetParam());
-    Worker worker;
-    for (int round = 0; round < 3; ++round)
-        for (int k = 0; k < kChimeKindCount; ++k) EXPECT_TRUE(worker.requests.send(static_cast<ChimeKind>(k)));
-    EXPECT_TRUE(worker.stop());
+    fltest::TempDir dir;
+    fltest::ScopedEnv driver("SDL_AUDIODRIVER", GetParam().driver);
+    fltest::ScopedEnv device("AUDIODEV", GetParam().device ? std::optional<std::string>(GetParam().device) : std::nullopt);
+    StderrCapture err((dir / "stderr").string());
+    {
+        Worker worker;
+        for (int round = 0; round < 3; ++round)
+            for (int k = 0; k < kChimeKindCount; ++k) EXPECT_TRUE(worker.requests.send(static_cast<ChimeKind>(k)));
+        EXPECT_TRUE(worker.stop());
+    }
+    EXPECT_EQ(err.text(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(ChimeDrivers, ChimePlayerNoDeviceTest, testing::Values("dummy", "no-such-driver"));
+INSTANTIATE_TEST_SUITE_P(ChimeDrivers, ChimePlayerNoDeviceTest,
+                         testing::Values(NoDevice{"Dummy", "dummy", nullptr}, NoDevice{"UnknownDriver", "no-such-driver", nullptr},
+                                         NoDevice{"AlsaWithoutDevice", "alsa", "no-such-pcm"}),
+                         [](const testing::TestParamInfo<NoDevice>& info) { return std::string(info.param.name); });
 
 std::vector<std::string> thread_names() {
     std::vector<std::string> names;

@@ -148,6 +148,24 @@ TEST_F(SettingsPage, DraggingTheFocusSliderMovesWholeMinutesAndFlagsOnlyFramesTh
     frame();
 }
 
+TEST_F(SettingsPage, TheWeeklyGoalSliderSpansOneToSixty) {
+    frame();
+    const fltest::ItemBounds goal = bounds_of(page_item({"settings", "Weekly goal", "##slider"}), scan_window());
+    const float y = goal.centre().y;
+    ui_.mouse_at(ImVec2(goal.max.x + 1.0f, y));
+    ui_.mouse_down(true);
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(edit_.weekly_goal, 60u);
+    ui_.mouse_at(ImVec2(goal.min.x - 40.0f, y));
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(edit_.weekly_goal, 1u);
+    EXPECT_FALSE(frame());
+    ui_.mouse_down(false);
+    frame();
+    EXPECT_EQ(edit_.focus_minutes, 25u);  // the other sliders stayed put
+    EXPECT_EQ(edit_.long_break_minutes, 15u);
+}
+
 TEST_F(SettingsPage, EachSwitchFlipsItsOwnField) {
     frame();
     const auto items = scan_window();

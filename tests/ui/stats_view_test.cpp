@@ -136,7 +136,9 @@ TEST(StatsTexts, NineGroupsGiveSixRowsAndFiveDividers) {
     for (std::size_t i = 0; i < plan.size(); ++i) {
         // Row, divider, row, …, row: never a divider first or last.
         EXPECT_EQ(plan[i].kind, i % 2 == 0 ? RowStep::Kind::Row : RowStep::Kind::Divider) << i;
-        if (i % 2 == 0) EXPECT_EQ(plan[i].index, i / 2);
+        if (i % 2 == 0) {
+            EXPECT_EQ(plan[i].index, i / 2);
+        }
     }
     EXPECT_TRUE(intention_row_plan(0).empty());
     ASSERT_EQ(intention_row_plan(1).size(), 1u);
