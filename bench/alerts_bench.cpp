@@ -1,10 +1,18 @@
-// How late a desktop notification arrives after its due instant: the notifier
-// worker against a private session bus with python-dbusmock's notification
-// daemon. Each iteration schedules one background phase end 50 ms ahead and
-// waits for it; the iteration time is the lateness of the Notify call's
-// reply (the daemon has the notification). Counters give the median and the
-// worst of the run, for the wake-up (the call begins) and the reply.
+// The alert workers measured in-process:
+//  - how late a desktop notification arrives after its due instant: the
+//    notifier worker against a private session bus with python-dbusmock's
+//    notification daemon. Each iteration schedules one background phase end
+//    50 ms ahead and waits for it; the iteration time is the lateness of the
+//    Notify call's reply (the daemon has the notification). Counters give the
+//    median and the worst of the run, for the wake-up (the call begins) and
+//    the reply;
+//  - the CPU the two workers use while nothing happens, after a chime has
+//    played, with the audio output released as usual or kept open (how the
+//    player used to work), under SDL's dummy driver and its disk driver (which
+//    paces itself like a real device);
+//  - what a chime costs when the output has to be opened again first.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <thread>
@@ -12,12 +20,9 @@
 
 #include "notifier/notifier.hpp"
 #include "platform/desktop_notifications.hpp"
-
-// The test helpers that start the private bus and the mock daemon, compiled
-// into this program (benchmark programs do not link the test support library).
-#include "support/private_bus.cpp"
-#include "support/process.cpp"
-#include "support/temp_dir.cpp"
+#include "sound/chime_player.hpp"
+#include "support/private_bus.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -82,5 +87,83 @@ void BM_NotificationLateness(benchmark::State& state) {
     worker.join();
 }
 BENCHMARK(BM_NotificationLateness)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// CPU time of the whole process (every thread), in seconds.
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+const char* audio_driver(std::int64_t arg) { return arg == 0 ? "dummy" : "disk"; }
+
+// Both workers idle with a phase running: the notifier sleeps until a phase
+// end 25 minutes away, the chime player has played one blip. Arguments: the
+// audio driver (0 dummy, 1 disk) and whether the output is kept open.
+void BM_AlertWorkersIdleCpu(benchmark::State& state) {
+    constexpr auto kIdle = 10s;
+    const bool kept_open = state.range(1) != 0;
+    fltest::TempDir dir;
+    fltest::ScopedEnv driver("SDL_AUDIODRIVER", audio_driver(state.range(0)));
+    fltest::ScopedEnv file("SDL_DISKAUDIOFILE", (dir / "out.raw").string());
+
+    auto [chimes, chimes_rx] = fernlark::make_channel<fernlark::ChimeKind>();
+    auto [messages, messages_rx] = fernlark::make_channel<fernlark::NotifierMessage>();
+    const std::chrono::milliseconds release = kept_open ? std::chrono::hours(24) : fernlark::kChimeReleaseDelay;
+    std::thread chime_worker([rx = std::move(chimes_rx), release]() mutable { fernlark::run_chime_player(std::move(rx), release); });
+    std::thread notifier_worker([rx = std::move(messages_rx), chimes = chimes]() mutable {
+        fernlark::run_notifier(std::move(rx), std::move(chimes), nullptr);
+    });
+    messages.send(fernlark::Foreground{false});
+    messages.send(fernlark::Schedule{
+        {{"Focus Time Complete!", "Time to take a break", fernlark::system_now() + 25min, fernlark::ChimeKind::FocusDone}}});
+    chimes.send(fernlark::ChimeKind::Control);
+    // The blip rings out and the output is let go (unless it is kept).
+    std::this_thread::sleep_for(fernlark::kChimeReleaseDelay + 1s);
+
+    for (auto _ : state) {
+        const double cpu_before = process_cpu_seconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(kIdle);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(wall);
+        state.counters["idle_cpu_percent"] = 100.0 * (process_cpu_seconds() - cpu_before) / wall;
+    }
+
+    messages = fernlark::Sender<fernlark::NotifierMessage>();
+    notifier_worker.join();
+    chimes = fernlark::Sender<fernlark::ChimeKind>();
+    chime_worker.join();
+}
+BENCHMARK(BM_AlertWorkersIdleCpu)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"disk", "kept_open"})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+// A request after the output was released: the audio subsystem and the
+// output are opened again and the sound decoded before it starts.
+void BM_ChimeFromReleasedOutput(benchmark::State& state) {
+    fltest::TempDir dir;
+    fltest::ScopedEnv driver("SDL_AUDIODRIVER", audio_driver(state.range(0)));
+    fltest::ScopedEnv file("SDL_DISKAUDIOFILE", (dir / "out.raw").string());
+    fernlark::ChimePlayer player(std::chrono::milliseconds(0));
+    for (auto _ : state) {
+        player.play(fernlark::ChimeKind::Control);
+        state.PauseTiming();
+        if (!player.has_output()) {
+            state.SkipWithError("no audio output");
+            break;
+        }
+        while (player.has_output()) {
+            std::this_thread::sleep_for(5ms);
+            player.release_if_quiet();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChimeFromReleasedOutput)->ArgName("disk")->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

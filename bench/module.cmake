@@ -8,3 +8,11 @@ target_include_directories(process_measure PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(process_measure PRIVATE PkgConfig::X11 Threads::Threads)
 target_compile_definitions(process_measure PRIVATE FERNLARK_BINARY="$<TARGET_FILE:fernlark>")
 add_dependencies(process_measure fernlark)
+
+# alerts_bench starts a private session bus and the mock notification daemon
+# with the test helpers (benchmark programs do not link the test support
+# library, which exists only when the tests are built).
+if(TARGET alerts_bench)
+  target_sources(alerts_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/private_bus.cpp
+                 ${CMAKE_SOURCE_DIR}/tests/support/process.cpp ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp)
+endif()

@@ -23,7 +23,7 @@
 
 #include "platform/color_scheme.hpp"
 #include "platform/sni_tray.hpp"
-#include "platform/test_watcher.hpp"
+#include "support/test_watcher.hpp"
 
 extern char** environ;
 

@@ -12,7 +12,7 @@ run_pkgs=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev libgl-dev
   libfontconfig-dev fonts-dejavu-core
-  nlohmann-json3-dev rapidjson-dev libsdbus-c++-dev libunistring-dev
+  rapidjson-dev libsdbus-c++-dev libunistring-dev
   tzdata
   xvfb xauth
 )

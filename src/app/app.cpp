@@ -224,7 +224,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
 
     // 9. Actions. 10. Settings commit.
     for (const TimerAction& action : actions) carry_out(action);
-    if (settings_changed) commit_settings();
+    if (settings_changed) commit_settings(settings_edit_);
 
     // 11. Status line. 12. Screenshot.
     update_status_line(window);
@@ -232,8 +232,8 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
     if (input_frames_ > 0) --input_frames_;
 }
 
-void App::commit_settings() {
-    settings_edit_ = limit_settings(settings_edit_);
+void App::commit_settings(const TimerSettings& edited) {
+    settings_edit_ = limit_settings(edited);
     store_->save_settings(settings_edit_);
     workers_.notifier.send(SoundEnabled{settings_edit_.sound_enabled});
     language_ = resolve_language(settings_edit_.language, preferred_language_);

@@ -58,6 +58,12 @@ public:
     void frame(WindowPort& window, const WindowEvents& events);
     // The on-exit write of the timer state.
     void on_exit();
+    // Takes a changed settings value from the settings page: limits it, writes
+    // settings.json, resolves the language anew and hands it to the engine.
+    void commit_settings(const TimerSettings& edited);
+    // Hands an action to the engine, sends its chime when sound is on, and
+    // applies the events (also used for the tray's start/pause).
+    void carry_out(const TimerAction& action);
 
     bool wants_exit() const { return exit_now_; }
     // Seconds until the next frame is due, from the end of the last frame.
@@ -70,17 +76,17 @@ public:
     const StatsSnapshot& snapshot() const { return snapshot_; }
     Language language() const { return language_; }
     const std::filesystem::path& data_directory() const { return data_directory_; }
+    const TimerSettings& settings_being_edited() const { return settings_edit_; }
+    std::chrono::year_month_day snapshot_date() const { return snapshot_date_; }
 
     // Fonts are built by the process entry before the first frame.
     void set_fonts(Fonts fonts) { fonts_ = std::move(fonts); }
 
 private:
     App() = default;
-    void carry_out(const TimerAction& action);
     void apply_engine_events();
     void send_schedule();
     void refresh_statistics(bool force);
-    void commit_settings();
     void update_status_line(WindowPort& window);
     void screenshot_step(WindowPort& window);
     void handle_tray(WindowPort& window);

@@ -10,6 +10,10 @@ std::uint8_t channel(ImU32 colour, int shift) { return static_cast<std::uint8_t>
 
 std::uint8_t to_byte(double x) { return static_cast<std::uint8_t>(std::clamp(x, 0.0, 255.0)); }
 
+// A product of a byte and a decimal factor is off its decimal value by far
+// less than this; a real fraction below a half is never this close to it.
+constexpr double kHalfTolerance = 1e-9;
+
 }  // namespace
 
 Palette build_palette(bool dark) {
@@ -42,14 +46,14 @@ ImU32 phase_colour(const Palette& palette, Phase phase) {
     return phase == Phase::Focus ? palette.accent : palette.rest;
 }
 
-Premultiplied fade_premultiplied(ImU32 colour, float f) {
+Premultiplied fade_premultiplied(ImU32 colour, double f) {
     const double a = channel(colour, IM_COL32_A_SHIFT);
     Premultiplied out{};
     const int shifts[4] = {IM_COL32_R_SHIFT, IM_COL32_G_SHIFT, IM_COL32_B_SHIFT, IM_COL32_A_SHIFT};
     for (int i = 0; i < 4; ++i) {
         // Premultiply first (exact for the opaque palette colours), then scale.
         const double premultiplied = i == 3 ? a : std::round(channel(colour, shifts[i]) * a / 255.0);
-        out[i] = to_byte(std::floor(premultiplied * static_cast<double>(f) + 0.5));
+        out[i] = to_byte(std::floor(premultiplied * f + 0.5 + kHalfTolerance));
     }
     return out;
 }
@@ -60,7 +64,7 @@ ImU32 from_premultiplied(const Premultiplied& p) {
     return IM_COL32(straight(p[0]), straight(p[1]), straight(p[2]), p[3]);
 }
 
-ImU32 fade(ImU32 colour, float f) { return from_premultiplied(fade_premultiplied(colour, f)); }
+ImU32 fade(ImU32 colour, double f) { return from_premultiplied(fade_premultiplied(colour, f)); }
 
 ImU32 blend(ImU32 off, ImU32 on, float t) {
     const double k = std::clamp(static_cast<double>(t), 0.0, 1.0);
@@ -73,8 +77,8 @@ ImU32 blend(ImU32 off, ImU32 on, float t) {
 }
 
 FadeFactors fade_factors(bool dark) {
-    if (dark) return {0.25f, 0.22f, 0.25f, 0.15f, 0.2f};
-    return {0.16f, 0.14f, 0.18f, 0.15f, 0.2f};
+    if (dark) return {0.25, 0.22, 0.25, 0.15, 0.2};
+    return {0.16, 0.14, 0.18, 0.15, 0.2};
 }
 
 WidgetFills widget_fills(bool dark) {

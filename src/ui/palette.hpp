@@ -34,10 +34,17 @@ ImU32 phase_colour(const Palette& palette, Phase phase);
 
 // A colour faded by f: every channel of its premultiplied form (r, g, b, a)
 // times f, rounded half up and limited to 0..255.
+//
+// Factors are doubles from literal to product: 0.7f is 0.69999999, which
+// turns 255 × 0.7 = 178.5 into 178 instead of 179. A float argument does not
+// compile, and a product within a hair of a half counts as the half, so every
+// factor written with a few decimals rounds as its decimal value would.
 using Premultiplied = std::array<std::uint8_t, 4>;
-Premultiplied fade_premultiplied(ImU32 colour, float f);
+Premultiplied fade_premultiplied(ImU32 colour, double f);
+Premultiplied fade_premultiplied(ImU32 colour, float f) = delete;
 // The same colour for drawing with Dear ImGui, which blends straight alpha.
-ImU32 fade(ImU32 colour, float f);
+ImU32 fade(ImU32 colour, double f);
+ImU32 fade(ImU32 colour, float f) = delete;
 ImU32 from_premultiplied(const Premultiplied& p);
 
 // Per-channel linear blend from `off` to `on`, t limited to 0..1, rounded.
@@ -45,11 +52,11 @@ ImU32 blend(ImU32 off, ImU32 on, float t);
 
 // Fade factors that depend on the theme.
 struct FadeFactors {
-    float dial_track;
-    float extension_panel;
-    float progress_track;
-    float undo_panel;
-    float dot_to_come;
+    double dial_track;
+    double extension_panel;
+    double progress_track;
+    double undo_panel;
+    double dot_to_come;
 };
 FadeFactors fade_factors(bool dark);
 

@@ -15,59 +15,6 @@
 namespace fernlark {
 namespace {
 
-constexpr float kInteractHeight = 18.0f;
-
-// Like SliderRow, but with the weekly goal's own value text ("16 sessions").
-// The slider is drawn the same way so the four rows look alike.
-bool GoalSliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t maximum,
-                   std::string_view amount) {
-    ImGui::PushID(label.data(), label.data() + label.size());
-    const float width = available_width();
-    const ImVec2 start = ImGui::GetCursorScreenPos();
-    ImFont* label_font = ui.fonts.get(15);
-    ImFont* amount_font = ui.fonts.get(14);
-    const float line = std::max(label_font->FontSize, amount_font->FontSize);
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    draw_text(list, label_font, ImVec2(start.x, start.y + std::floor((line - label_font->FontSize) * 0.5f)),
-              ui.palette.text, label);
-    const ImVec2 amount_size = text_size(amount_font, amount);
-    draw_text(list, amount_font,
-              ImVec2(start.x + width - amount_size.x, start.y + std::floor((line - amount_font->FontSize) * 0.5f)),
-              ui.palette.text_weak, amount);
-    ImGui::Dummy(ImVec2(width, line));
-
-    const float rail_width = std::max(1.0f, width - 16.0f);
-    ImGui::InvisibleButton("##slider", ImVec2(rail_width, kInteractHeight));
-    const ImVec2 min = ImGui::GetItemRectMin();
-    const float radius = kInteractHeight / 2.5f;
-    const float left = min.x + radius;
-    const float span = std::max(1.0f, rail_width - 2.0f * radius);
-    bool changed = false;
-    if (ImGui::IsItemActive()) {
-        const std::uint32_t next = slider_value((ImGui::GetIO().MousePos.x - left) / span, maximum);
-        if (next != value) {
-            value = next;
-            changed = true;
-        }
-    }
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    const std::uint32_t shown = std::clamp<std::uint32_t>(value, 1, std::max<std::uint32_t>(1, maximum));
-    const float t = maximum > 1 ? static_cast<float>(shown - 1) / static_cast<float>(maximum - 1) : 0.0f;
-    const WidgetFills fills = widget_fills(ui.palette.dark);
-    const float centre_y = min.y + kInteractHeight * 0.5f;
-    const ImVec2 rail_min(min.x, centre_y - 4.0f);
-    const ImVec2 rail_max(min.x + rail_width, centre_y + 4.0f);
-    const ImVec2 handle(left + t * span, centre_y);
-    list->AddRectFilled(rail_min, rail_max, ImGui::GetColorU32(fills.rest), 4.0f);
-    list->AddRectFilled(rail_min, ImVec2(handle.x, rail_max.y), ImGui::GetColorU32(ui.palette.accent), 4.0f);
-    const ImU32 handle_fill =
-        ImGui::IsItemActive() ? ui.palette.accent : (ImGui::IsItemHovered() ? fills.hovered : fills.rest);
-    list->AddCircleFilled(handle, radius, ImGui::GetColorU32(handle_fill), 24);
-    list->AddCircle(handle, radius, ImGui::GetColorU32(ui.palette.text), 24, 1.0f);
-    ImGui::PopID();
-    return changed;
-}
-
 // A label at the left and a control of `control` size at the right edge,
 // both centred on the row. `draw_control` is called with the cursor placed.
 template <class Control>
@@ -182,7 +129,8 @@ void show_settings_page(PageContext& page, float width) {
         Space(6.0f);
         Caption(ui, texts::kLongBreakCaption(lang));
         Divider(ui);
-        changed |= GoalSliderRow(ui, texts::kWeeklyGoal(lang), s.weekly_goal, 60, format_sessions(lang, s.weekly_goal));
+        changed |= SliderRow(ui, texts::kWeeklyGoal(lang), s.weekly_goal, 60,
+                             [lang](std::uint32_t goal) { return format_sessions(lang, goal); });
     });
 
     SectionHeading(ui, weak, texts::kFlow(lang));

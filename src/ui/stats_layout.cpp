@@ -26,8 +26,8 @@ constexpr float kLetterLift = 11.0f;  // letter's centre above the area's bottom
 // ---- Seven-day chart ---------------------------------------------------------
 
 ImU32 chart_bar_colour(const Palette& palette, bool today, std::uint32_t sessions) {
-    if (sessions == 0) return fade(palette.accent, palette.dark ? 0.25f : 0.15f);
-    return today ? palette.accent : fade(palette.accent, 0.7f);
+    if (sessions == 0) return fade(palette.accent, palette.dark ? 0.25 : 0.15);
+    return today ? palette.accent : fade(palette.accent, 0.7);
 }
 
 int weekday_index(std::chrono::year_month_day date) {

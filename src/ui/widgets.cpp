@@ -268,27 +268,22 @@ std::uint32_t slider_value(float t, std::uint32_t maximum) {
     return static_cast<std::uint32_t>(std::lround(1.0 + k * static_cast<double>(maximum - 1)));
 }
 
-bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t maximum, Language language) {
+bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t maximum,
+               const SliderValueText& value_text) {
     push_id(label);
     const float width = available_width();
     const ImVec2 start = ImGui::GetCursorScreenPos();
 
-    // Label left, "{} min" right, on one line.
-    const std::string amount = fill(texts::kMinutes(language), {std::to_string(value)});
+    // The first line: label left, value text right (painted once the slider
+    // has had its say).
     ImFont* label_font = ui.fonts.get(15);
     ImFont* amount_font = ui.fonts.get(14);
     const float line = std::max(label_font->FontSize, amount_font->FontSize);
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    draw_text(list, label_font, ImVec2(start.x, start.y + std::floor((line - label_font->FontSize) * 0.5f)), ui.palette.text, label);
-    const ImVec2 amount_size = text_size(amount_font, amount);
-    draw_text(list, amount_font, ImVec2(start.x + width - amount_size.x, start.y + std::floor((line - amount_font->FontSize) * 0.5f)),
-              ui.palette.text_weak, amount);
     ImGui::Dummy(ImVec2(width, line));
 
     // The slider: an 8 px rail filled up to the handle.
     const float rail_width = std::max(1.0f, width - 16.0f);
-    const bool pressed_now = ImGui::InvisibleButton("##slider", ImVec2(rail_width, kInteractHeight));
-    (void)pressed_now;
+    ImGui::InvisibleButton("##slider", ImVec2(rail_width, kInteractHeight));
     const ImVec2 min = ImGui::GetItemRectMin();
     const float radius = kInteractHeight / 2.5f;
     const float left = min.x + radius;
@@ -303,6 +298,14 @@ bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::
         }
     }
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    draw_text(list, label_font, ImVec2(start.x, start.y + std::floor((line - label_font->FontSize) * 0.5f)), ui.palette.text, label);
+    const std::string amount = value_text ? value_text(value) : std::string();
+    const ImVec2 amount_size = text_size(amount_font, amount);
+    draw_text(list, amount_font, ImVec2(start.x + width - amount_size.x, start.y + std::floor((line - amount_font->FontSize) * 0.5f)),
+              ui.palette.text_weak, amount);
+
     const std::uint32_t shown = std::clamp<std::uint32_t>(value, 1, std::max<std::uint32_t>(1, maximum));
     const float t = maximum > 1 ? static_cast<float>(shown - 1) / static_cast<float>(maximum - 1) : 0.0f;
     const WidgetFills fills = widget_fills(ui.palette.dark);
@@ -317,6 +320,11 @@ bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::
     list->AddCircle(handle, radius, styled(ui.palette.text), 24, 1.0f);
     ImGui::PopID();
     return changed;
+}
+
+bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t maximum, Language language) {
+    return SliderRow(ui, label, value, maximum,
+                     [language](std::uint32_t minutes) { return fill(texts::kMinutes(language), {std::to_string(minutes)}); });
 }
 
 // ---- Statistics tile ---------------------------------------------------------

@@ -4,7 +4,9 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "model/settings.hpp"
@@ -120,7 +122,14 @@ bool ToggleSwitch(const Ui& ui, bool& value);
 // right. Returns true when the switch changed `value`.
 bool ToggleRow(const Ui& ui, std::string_view title, std::optional<std::string_view> explanation, bool& value);
 
-// Label and "{} min" above a slider over 1..maximum. Returns true on change.
+// The label (15 px) at the left and a value text (14 px) at the right, above
+// a slider over 1..maximum. `value_text` makes the text for a value; it is
+// asked after the slider has moved, so text and handle always agree.
+// Returns true when the slider changed `value`.
+using SliderValueText = std::function<std::string(std::uint32_t)>;
+bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t maximum,
+               const SliderValueText& value_text);
+// The same with "{} min" as the value text.
 bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::uint32_t maximum, Language language);
 
 // The value of a slider 1..maximum for a pointer at fraction t of the rail.

@@ -14,10 +14,10 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "platform/test_watcher.hpp"
 #include "support/private_bus.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_watcher.hpp"
 
 namespace fernlark {
 namespace {

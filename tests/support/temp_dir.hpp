@@ -15,6 +15,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // Exchanges the two directories (each is still removed once, by its owner).
+    void swap(TempDir& other) noexcept { path_.swap(other.path_); }
 
 private:
     std::filesystem::path path_;

@@ -10,30 +10,48 @@ namespace {
 
 struct FadeCase {
     ImU32 colour;
-    float f;
+    double f;
     Premultiplied expected;
 };
 
 TEST(Fade, RoundsEveryPremultipliedChannelHalfUp) {
     const FadeCase cases[] = {
-        {rgb(0xFF5656), 0.22f, {56, 19, 19, 56}},   // extension panel, dark
-        {rgb(0xFF5656), 0.14f, {36, 12, 12, 36}},   // extension panel, light
-        {rgb(0x1E9E55), 0.16f, {5, 25, 14, 41}},    // dial track, light, in a break
-        {rgb(0x98989F), 0.15f, {23, 23, 24, 38}},   // undo panel, dark
-        {rgb(0xFF5656), 0.5f, {128, 43, 43, 128}},  // 127.5 rounds up
-        {rgb(0xFF5656), 0.0f, {0, 0, 0, 0}},
-        {rgb(0xFF5656), 1.0f, {255, 86, 86, 255}},
-        {rgb(0xFF5656), 2.0f, {255, 172, 172, 255}},  // limited to 255
+        {rgb(0xFF5656), 0.22, {56, 19, 19, 56}},     // extension panel, dark
+        {rgb(0xFF5656), 0.14, {36, 12, 12, 36}},     // extension panel, light
+        {rgb(0x1E9E55), 0.16, {5, 25, 14, 41}},      // dial track, light, in a break
+        {rgb(0x98989F), 0.15, {23, 23, 24, 38}},     // undo panel, dark
+        {rgb(0xFF5656), 0.7, {179, 60, 60, 179}},    // 178.5 and 60.2: halves round up
+        {rgb(0xFF5656), 0.5, {128, 43, 43, 128}},    // 127.5 rounds up
+        {rgb(0xFF5656), 0.0, {0, 0, 0, 0}},
+        {rgb(0xFF5656), 1.0, {255, 86, 86, 255}},
+        {rgb(0xFF5656), 2.0, {255, 172, 172, 255}},  // limited to 255
     };
     for (const FadeCase& c : cases) {
         EXPECT_EQ(fade_premultiplied(c.colour, c.f), c.expected) << std::hex << c.colour << " by " << c.f;
     }
 }
 
+TEST(Fade, EveryHundredthFactorRoundsLikeItsDecimalValue) {
+    // x × k/100 rounded half up is (x·k + 50) div 100 in integers; the binary
+    // k/100 is mostly not exact, so the ties are where a fade could slip.
+    int ties = 0;
+    for (int k = 0; k <= 100; ++k) {
+        const double f = k / 100.0;
+        for (int x = 0; x <= 255; ++x) {
+            const int expected = (x * k + 50) / 100;
+            if ((x * k) % 100 == 50) ++ties;
+            const Premultiplied p = fade_premultiplied(IM_COL32(x, x, x, 255), f);
+            ASSERT_EQ(p[0], expected) << x << " × " << k << "/100";
+            ASSERT_EQ(p[3], (255 * k + 50) / 100) << "alpha by " << k << "/100";
+        }
+    }
+    EXPECT_GT(ties, 100);  // the sweep does meet exact halves
+}
+
 TEST(Fade, DrawsAsThePremultipliedColour) {
     // Dear ImGui blends straight alpha: c × a + below × (1 − a). Over black
     // that must give the premultiplied channels back.
-    for (float f : {0.14f, 0.15f, 0.16f, 0.2f, 0.22f, 0.25f}) {
+    for (double f : {0.14, 0.15, 0.16, 0.2, 0.22, 0.25, 0.7}) {
         for (ImU32 colour : {rgb(0xFF5656), rgb(0x1E9E55), rgb(0x98989F), rgb(0x33C778)}) {
             const Premultiplied p = fade_premultiplied(colour, f);
             const ImU32 straight = fade(colour, f);
@@ -45,8 +63,27 @@ TEST(Fade, DrawsAsThePremultipliedColour) {
             }
         }
     }
-    EXPECT_EQ(fade(rgb(0xFF5656), 0.0f), IM_COL32(0, 0, 0, 0));
-    EXPECT_EQ(fade(rgb(0xFF5656), 1.0f), rgb(0xFF5656));
+    EXPECT_EQ(fade(rgb(0xFF5656), 0.0), IM_COL32(0, 0, 0, 0));
+    EXPECT_EQ(fade(rgb(0xFF5656), 1.0), rgb(0xFF5656));
+}
+
+TEST(Fade, ThemeFactorsGiveTheExpectedOpacity) {
+    struct Case {
+        bool dark;
+        double FadeFactors::*factor;
+        int alpha;  // 255 × factor, half up
+    };
+    const Case cases[] = {
+        {true, &FadeFactors::dial_track, 64},       {false, &FadeFactors::dial_track, 41},
+        {true, &FadeFactors::extension_panel, 56},  {false, &FadeFactors::extension_panel, 36},
+        {true, &FadeFactors::progress_track, 64},   {false, &FadeFactors::progress_track, 46},
+        {true, &FadeFactors::undo_panel, 38},       {false, &FadeFactors::undo_panel, 38},
+        {true, &FadeFactors::dot_to_come, 51},      {false, &FadeFactors::dot_to_come, 51},
+    };
+    for (const Case& c : cases) {
+        const ImU32 faded = fade(rgb(0xFF5656), fade_factors(c.dark).*c.factor);
+        EXPECT_EQ(static_cast<int>((faded >> IM_COL32_A_SHIFT) & 0xFF), c.alpha) << (c.dark ? "dark" : "light");
+    }
 }
 
 TEST(SwitchColour, BlendsEachChannelAndRounds) {

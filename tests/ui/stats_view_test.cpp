@@ -80,15 +80,15 @@ TEST(StatsChart, BarColoursByDayAndTheme) {
         const Palette p = build_palette(dark);
         const ChartLayout chart = chart_layout(week_of({3, 0, 0, 0, 0, 0, 2}), ImVec2(0, 0), 388.0f, 130.0f, p);
         EXPECT_EQ(chart.bars[6].colour, p.accent) << "today with sessions";
-        EXPECT_EQ(chart.bars[0].colour, fade(p.accent, 0.7f)) << "another day with sessions";
-        EXPECT_EQ(chart.bars[1].colour, fade(p.accent, dark ? 0.25f : 0.15f)) << "a day without sessions";
+        EXPECT_EQ(chart.bars[0].colour, fade(p.accent, 0.7)) << "another day with sessions";
+        EXPECT_EQ(chart.bars[1].colour, fade(p.accent, dark ? 0.25 : 0.15)) << "a day without sessions";
         EXPECT_TRUE(chart.bars[6].today);
         EXPECT_FALSE(chart.bars[5].today);
     }
     const Palette p = build_palette(true);
     // Today without a session is faint like any empty day, but still today.
     const ChartLayout idle = chart_layout(week_of({1, 0, 0, 0, 0, 0, 0}), ImVec2(0, 0), 388.0f, 130.0f, p);
-    EXPECT_EQ(idle.bars[6].colour, fade(p.accent, 0.25f));
+    EXPECT_EQ(idle.bars[6].colour, fade(p.accent, 0.25));
     EXPECT_TRUE(idle.bars[6].today);
 }
 

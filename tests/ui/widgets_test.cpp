@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "headless.hpp"
 #include "ui/animation.hpp"
 #include "ui/widgets.hpp"
@@ -40,7 +43,7 @@ TEST_F(Widgets, EveryWidgetDrawsInBothThemesEvenWithEmptyTexts) {
                 ToggleRow(ui, "Sound", "A chime when a session or break ends.", on);
                 ToggleRow(ui, "", std::nullopt, on);
             });
-            TintedPanel(fade(palette_.accent, 0.22f), [&] { LinkButton(ui, "In the flow? +5 min", palette_.accent_text); });
+            TintedPanel(fade(palette_.accent, 0.22), [&] { LinkButton(ui, "In the flow? +5 min", palette_.accent_text); });
             SecondaryButton(ui, "", false);
             LinkButton(ui, std::string_view(), palette_.text);
             Label(ui, 15, palette_.text, std::string_view());
@@ -143,6 +146,37 @@ TEST_F(Widgets, SliderFollowsTheDraggedPointerInWholeMinutes) {
     ui_.mouse_at(ImVec2(rail_max.x + 50, y));  // dragged beyond the end
     draw();
     EXPECT_EQ(minutes, 60u);
+    ui_.mouse_down(false);
+    draw();
+    EXPECT_FALSE(changed);
+}
+
+TEST_F(Widgets, SliderValueTextFollowsTheHandleInTheSameFrame) {
+    std::uint32_t goal = 16;
+    std::vector<std::uint32_t> asked;
+    const SliderValueText sessions = [&](std::uint32_t n) {
+        asked.push_back(n);
+        return std::to_string(n) + " sessions";
+    };
+    ImVec2 rail_min, rail_max;
+    bool changed = false;
+    auto draw = [&] {
+        asked.clear();
+        frame([&](const Ui& ui) {
+            changed = SliderRow(ui, "Weekly goal", goal, 60, sessions);
+            rail_min = ImGui::GetItemRectMin();
+            rail_max = ImGui::GetItemRectMax();
+        });
+    };
+    draw();
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{16});
+    EXPECT_FALSE(changed);
+    ui_.mouse_at(ImVec2(rail_max.x + 10, (rail_min.y + rail_max.y) / 2));
+    ui_.mouse_down(true);
+    draw();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(goal, 60u);
+    EXPECT_EQ(asked, std::vector<std::uint32_t>{60}) << "the text of the frame that moved shows the new value";
     ui_.mouse_down(false);
     draw();
     EXPECT_FALSE(changed);

@@ -1,7 +1,6 @@
 #pragma once
-// A StatusNotifierWatcher of the test's own on the session bus that
-// DBUS_SESSION_BUS_ADDRESS names: it owns the watcher's name and records the
-// items that register with it.
+// A StatusNotifierWatcher of the test's own on a session bus: it owns the
+// watcher's name and records the items that register with it.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,8 +12,24 @@ namespace fltest {
 
 class TestWatcher {
 public:
-    TestWatcher() {
-        connection_ = sdbus::createSessionBusConnection();
+    // On the bus that DBUS_SESSION_BUS_ADDRESS names.
+    TestWatcher() : TestWatcher(sdbus::createSessionBusConnection()) {}
+    // On the bus at `bus_address`, whatever this process's environment says.
+    explicit TestWatcher(const std::string& bus_address) : TestWatcher(sdbus::createSessionBusConnectionWithAddress(bus_address)) {}
+    ~TestWatcher() {
+        connection_->leaveEventLoop();
+        object_.reset();
+    }
+    TestWatcher(const TestWatcher&) = delete;
+    TestWatcher& operator=(const TestWatcher&) = delete;
+
+    std::vector<std::string> items() const {
+        std::lock_guard lock(mutex_);
+        return items_;
+    }
+
+private:
+    explicit TestWatcher(std::unique_ptr<sdbus::IConnection> connection) : connection_(std::move(connection)) {
         connection_->requestName("org.kde.StatusNotifierWatcher");
         object_ = sdbus::createObject(*connection_, "/StatusNotifierWatcher");
         const char* iface = "org.kde.StatusNotifierWatcher";
@@ -33,17 +48,7 @@ public:
         object_->finishRegistration();
         connection_->enterEventLoopAsync();
     }
-    ~TestWatcher() {
-        connection_->leaveEventLoop();
-        object_.reset();
-    }
 
-    std::vector<std::string> items() const {
-        std::lock_guard lock(mutex_);
-        return items_;
-    }
-
-private:
     mutable std::mutex mutex_;
     std::vector<std::string> items_;
     std::unique_ptr<sdbus::IConnection> connection_;
