@@ -67,6 +67,7 @@ int run_fernlark() {
         window->end_frame(bg[0], bg[1], bg[2], first || events.needs_present);
         if (first) {
             window->release_font_pixels();  // the GPU has the atlas now
+            window->reveal();
             first = false;
         }
         if (app->wants_exit()) break;

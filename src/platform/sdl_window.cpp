@@ -118,7 +118,7 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
 
     impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                    static_cast<int>(std::lround(options.width)), static_cast<int>(std::lround(height)),
-                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (impl.window == nullptr) {
         error = SDL_GetError();
         return nullptr;
@@ -270,6 +270,8 @@ void SdlWindow::show() {
     SDL_RestoreWindow(impl_->window);
     SDL_RaiseWindow(impl_->window);
 }
+
+void SdlWindow::reveal() { SDL_ShowWindow(impl_->window); }
 
 void SdlWindow::hide() { SDL_HideWindow(impl_->window); }
 

@@ -61,6 +61,9 @@ public:
     std::optional<Capture> take_capture();
 
     void set_title(const std::string& title);
+    // The window opens hidden; reveal it once the first frame is drawn, so it
+    // never shows an empty frame (start-up work happens before that).
+    void reveal();
     void show();     // visible, restored, raised and focused
     void hide();
     bool has_focus() const;
