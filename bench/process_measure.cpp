@@ -2,13 +2,20 @@
 //  - time from exec until the window shows its first painted frame,
 //  - CPU time used while left idle (as a percentage of one core),
 //  - peak resident memory.
-// Usage: process_measure [idle-seconds] [extra VAR=VALUE ...]
+// Usage: process_measure [--idle S] [--runs R] [--sessions N] [VAR=VALUE ...]
+//   --runs R       start the program R times and report the median first frame
+//   --sessions N   start with a history of N sessions in the data directory
+// Before Xlib, which defines Status as a macro.
+#include "store/formats.hpp"
+
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +30,7 @@
 #include "support/xvfb.hpp"
 
 using namespace std::chrono;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -85,50 +93,87 @@ bool painted(Display* d, Window w) {
     return pixel != 0;  // Xvfb starts windows black; the dark theme is #1C1C1E
 }
 
+// Starts the program and waits until its window shows a painted frame;
+// returns the milliseconds since exec, or a negative value.
+double first_frame_ms(Display* display, fltest::Process& app, steady_clock::time_point start) {
+    Window window = 0;
+    while (steady_clock::now() - start < seconds(30) && app.running()) {
+        if (!window) window = find_window(display, app.pid());
+        if (window && painted(display, window)) return duration<double, std::milli>(steady_clock::now() - start).count();
+        std::this_thread::sleep_for(microseconds(500));
+    }
+    return -1.0;
+}
+
+void write_history(const std::string& dir, int count) {
+    using namespace fernlark;
+    SessionHistory history;
+    const Instant first = Instant{sys_days{2016y / January / 1d}.time_since_epoch()};
+    for (int i = 0; i < count; ++i) {
+        history.push_back({first + minutes{i * 50}, 1500, i % 3 == 0 ? std::optional<std::string>("Thesis") : std::nullopt});
+    }
+    fltest::write_file(dir + "/sessions.json", sessions_to_json(history));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int idle_seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+    int idle_seconds = 30, runs = 1, sessions = 0;
+    std::map<std::string, std::optional<std::string>> extra;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--idle" && i + 1 < argc) idle_seconds = std::atoi(argv[++i]);
+        else if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
+        else if (arg == "--sessions" && i + 1 < argc) sessions = std::atoi(argv[++i]);
+        else if (const auto eq = arg.find('='); eq != std::string::npos) extra[arg.substr(0, eq)] = arg.substr(eq + 1);
+    }
     fltest::Xvfb xvfb;
     fltest::TempDir data;
+    if (sessions > 0) write_history(data.str(), sessions);
     std::map<std::string, std::optional<std::string>> env = {
         {"DISPLAY", xvfb.display()},
         {"FERNLARK_DATA_DIR", data.str()},
         {"FERNLARK_THEME", "dark"},
         {"SDL_AUDIODRIVER", "dummy"},
     };
-    for (int i = 2; i < argc; ++i) {
-        const std::string kv = argv[i];
-        const auto eq = kv.find('=');
-        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
+    for (auto& [k, v] : extra) env[k] = v;
+    // Windows of earlier runs vanish while we look at them: ignore X errors.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Display* display = XOpenDisplay(xvfb.display().c_str());
     if (!display) {
         std::fprintf(stderr, "cannot open the Xvfb display\n");
         return 1;
     }
 
+    std::vector<double> firsts;
+    for (int r = 0; r + 1 < runs; ++r) {
+        const auto start = steady_clock::now();
+        fltest::Process app({.argv = {FERNLARK_BINARY}, .env = env});
+        const double ms = first_frame_ms(display, app, start);
+        if (ms < 0) {
+            std::fprintf(stderr, "the window never showed a frame\n");
+            return 1;
+        }
+        firsts.push_back(ms);
+        app.signal(SIGTERM);
+        app.wait_for(seconds(10));
+    }
     const auto start = steady_clock::now();
     fltest::Process app({.argv = {FERNLARK_BINARY}, .env = env});
-    Window window = 0;
-    double first_frame_ms = -1;
-    while (steady_clock::now() - start < seconds(20) && app.running()) {
-        if (!window) window = find_window(display, app.pid());
-        if (window && painted(display, window)) {
-            first_frame_ms = duration<double, std::milli>(steady_clock::now() - start).count();
-            break;
-        }
-        std::this_thread::sleep_for(microseconds(500));
-    }
-    if (first_frame_ms < 0) {
+    const double ms = first_frame_ms(display, app, start);
+    if (ms < 0) {
         std::fprintf(stderr, "the window never showed a frame\n");
         return 1;
     }
+    firsts.push_back(ms);
+    std::sort(firsts.begin(), firsts.end());
+    std::printf("first frame on screen (%d sessions): median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs\n", sessions,
+                firsts[firsts.size() / 2], firsts.front(), firsts.back(), firsts.size());
+    if (idle_seconds <= 0) return 0;
     std::this_thread::sleep_for(seconds(2));  // let start-up settle
     const double cpu0 = cpu_seconds(app.pid());
     std::this_thread::sleep_for(seconds(idle_seconds));
     const double cpu1 = cpu_seconds(app.pid());
-    std::printf("first frame on screen: %.0f ms after exec\n", first_frame_ms);
     std::printf("idle CPU over %d s: %.3f %% of one core\n", idle_seconds, 100.0 * (cpu1 - cpu0) / idle_seconds);
     std::printf("peak resident memory: %.1f MB (now %.1f MB)\n", status_kb(app.pid(), "VmHWM") / 1024.0,
                 status_kb(app.pid(), "VmRSS") / 1024.0);

@@ -9,6 +9,8 @@ for b in "$build"/bench/*_bench; do
   echo "== $(basename "$b")"
   "$b" --benchmark_counters_tabular=true || status=1
 done
-echo "== whole program, idle under Xvfb"
-"$build"/bench/process_measure 30 || status=1
+echo "== whole program under Xvfb: first frame, idle CPU, memory"
+"$build"/bench/process_measure --runs 5 --idle 30 || status=1
+echo "== whole program: first frame with a history of 100 000 sessions"
+"$build"/bench/process_measure --runs 5 --idle 0 --sessions 100000 || status=1
 exit $status

@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include <future>
 #include <iostream>
+#include <memory>
 
 #include "app/app.hpp"
 #include "app/window_port.hpp"
@@ -16,6 +18,11 @@
 
 namespace fernlark {
 namespace {
+
+struct PreparedFonts {
+    std::unique_ptr<ImFontAtlas> atlas;
+    Fonts fonts;
+};
 
 StartupConfig read_startup_config() {
     StartupConfig config;
@@ -42,9 +49,21 @@ int run_fernlark() {
     options.icon_rgba = window_icon_rgba();
     options.icon_size = kWindowIconSize;
 
+    // Baking the fonts needs no window: do it while the window system and
+    // the GL driver load.
+    std::future<PreparedFonts> fonts_job = std::async(std::launch::async, [] {
+        PreparedFonts prepared{std::make_unique<ImFontAtlas>(), {}};
+        prepared.fonts = build_fonts(*prepared.atlas, find_system_font());
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        prepared.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+        return prepared;
+    });
+
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
-    if (!window) {
+    PreparedFonts fonts = fonts_job.get();
+    if (!window || !window->start_gui(std::move(fonts.atlas), error)) {
         std::cerr << "Error: " << error << '\n';
         return 1;
     }
@@ -55,7 +74,7 @@ int run_fernlark() {
         std::cerr << "Error: " << fatal << '\n';
         return 1;
     }
-    app->set_fonts(build_fonts(*ImGui::GetIO().Fonts, find_system_font()));
+    app->set_fonts(fonts.fonts);
 
     SdlWindowPort port(*window);
     bool first = true;

@@ -54,6 +54,7 @@ struct SdlWindow::Impl {
     SDL_GLContext gl = nullptr;
     bool imgui_sdl = false;
     bool imgui_gl = false;
+    std::unique_ptr<ImFontAtlas> atlas;
     std::uint64_t last_hash = 0;
     bool have_last = false;
 
@@ -61,6 +62,7 @@ struct SdlWindow::Impl {
         if (imgui_gl) ImGui_ImplOpenGL3_Shutdown();
         if (imgui_sdl) ImGui_ImplSDL2_Shutdown();
         if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
+        atlas.reset();  // shared with the context, so freed after it
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
         // Only what the window started: the chime worker may still own the
@@ -142,17 +144,23 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     SDL_GL_MakeCurrent(impl.window, impl.gl);
     SDL_GL_SetSwapInterval(0);  // frames are rare; never spin on vsync
 
+    return self;
+}
+
+bool SdlWindow::start_gui(std::unique_ptr<ImFontAtlas> atlas, std::string& error) {
+    Impl& impl = *impl_;
+    impl.atlas = std::move(atlas);
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGui::CreateContext(impl.atlas.get());
     ImGui::GetIO().IniFilename = nullptr;  // nothing of the toolkit is persisted
     ImGui::GetIO().LogFilename = nullptr;
     impl.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(impl.window, impl.gl);
     impl.imgui_gl = ImGui_ImplOpenGL3_Init("#version 130");
     if (!impl.imgui_sdl || !impl.imgui_gl) {
         error = "could not initialise the OpenGL renderer";
-        return nullptr;
+        return false;
     }
-    return self;
+    return true;
 }
 
 SdlWindow::~SdlWindow() = default;

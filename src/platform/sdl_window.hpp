@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct ImFontAtlas;
+
 namespace fernlark {
 
 struct WindowOptions {
@@ -43,6 +45,10 @@ public:
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Creates the GUI context on the window, with a font atlas built
+    // beforehand (it may be built on another thread while the window opens).
+    bool start_gui(std::unique_ptr<ImFontAtlas> atlas, std::string& error);
 
     // Waits at most `timeout_seconds` for events (returns at once when some are
     // pending) and handles every pending one.
