@@ -47,7 +47,7 @@ TEST(Startup, CompletesPhasesThatEndedWhileClosedBeforeTheFirstFrameWithoutAChim
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(silent(read_file(raw))) << "a phase completed at start-up must not chime";
 
-    desktop.tool({"wmctrl", "-i", "-c", id});
+    desktop.close_window(id);
     EXPECT_EQ(app.process().wait_for(std::chrono::seconds(10)), 0);
     EXPECT_THAT(app.stderr_text(), ::testing::Not(HasSubstr("Fernlark:")));  // the disk driver announces itself
 }

@@ -78,7 +78,7 @@ TEST(TimerPage, ClickingThePrimaryButtonStartsThenPausesTheTimer) {
     }));
     EXPECT_THAT(title, MatchesRegex("Focus Time \u00B7 (25:00|24:[0-5][0-9]) \\(Paused\\) \u2013 Fernlark"));
 
-    desktop.tool({"wmctrl", "-i", "-c", id});
+    desktop.close_window(id);
     EXPECT_EQ(app.process().wait_for(std::chrono::seconds(10)), 0);
     EXPECT_EQ(status_kind(data.path()), "paused") << "the pause survives the close";
     EXPECT_EQ(app.stderr_text(), "");

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,7 @@ TEST_F(Tray, CloseHidesTheWindowAndALeftClickBringsItBack) {
     start();
     ASSERT_TRUE(eventually([&] { return desktop.window_viewable(window); }));
 
-    desktop.tool({"wmctrl", "-i", "-c", window});
+    desktop.close_window(window);
     EXPECT_TRUE(eventually([&] { return !desktop.window_viewable(window); }));
     EXPECT_TRUE(app->process().running());
 
@@ -165,7 +166,7 @@ TEST_F(Tray, CloseHidesTheWindowAndALeftClickBringsItBack) {
     EXPECT_TRUE(eventually([&] { return desktop.tool({"xdotool", "getwindowfocus"}) == window + "\n"; }));
 
     // Hidden again, then minimised elsewhere: the menu's show item restores it.
-    desktop.tool({"wmctrl", "-i", "-c", window});
+    desktop.close_window(window);
     ASSERT_TRUE(eventually([&] { return !desktop.window_viewable(window); }));
     panel->click(kShowItem);
     ASSERT_TRUE(eventually([&] { return desktop.window_viewable(window); }));
@@ -182,7 +183,7 @@ TEST_F(Tray, WithoutAWatcherTheCloseButtonQuitsEvenWithCloseToTrayOn) {
     watcher.reset();
     close_to_tray_on();
     start();
-    desktop.tool({"wmctrl", "-i", "-c", window});
+    desktop.close_window(window);
     EXPECT_TRUE(exits_with_zero()) << app->stderr_text();
 }
 
@@ -193,6 +194,8 @@ struct LanguageCase {
     const char* paused_marker;
     const char* pause_label;
 };
+
+void PrintTo(const LanguageCase& c, std::ostream* out) { *out << "LANGUAGE=" << c.language; }
 
 class TrayLanguage : public Tray, public ::testing::WithParamInterface<LanguageCase> {};
 

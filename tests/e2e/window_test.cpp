@@ -32,7 +32,7 @@ TEST(Window, OpensTitledFernlarkAndClosesCleanly) {
     EXPECT_EQ(window_size(desktop, id), std::make_pair(460, 760));
     EXPECT_THAT(desktop.tool({"xprop", "-id", id, "WM_CLASS"}), HasSubstr("Fernlark"));
 
-    desktop.tool({"wmctrl", "-i", "-c", id});
+    desktop.close_window(id);
     const auto status = app.process().wait_for(std::chrono::seconds(10));
     ASSERT_TRUE(status.has_value()) << "still running after a close request";
     EXPECT_EQ(*status, 0);

@@ -1,5 +1,7 @@
 #include "support/desktop.hpp"
 
+#include <cstdio>
+
 namespace fltest {
 
 Desktop::Desktop() {
@@ -30,6 +32,13 @@ std::string Desktop::window_name(const std::string& id) const {
 
 bool Desktop::window_viewable(const std::string& id) const {
     return tool({"xwininfo", "-id", id}).find("IsViewable") != std::string::npos;
+}
+
+void Desktop::close_window(const std::string& id) const {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%08lx", std::stoul(id));
+    eventually([&] { return tool({"wmctrl", "-l"}).find(hex) != std::string::npos; }, std::chrono::seconds(5));
+    tool({"wmctrl", "-i", "-c", id});
 }
 
 Fernlark::Fernlark(const Desktop& desktop, const std::string& data_dir, FernlarkOptions options) : desktop_(desktop) {

@@ -24,6 +24,9 @@ public:
     std::string find_window(const std::string& regex) const;
     std::string window_name(const std::string& id) const;
     bool window_viewable(const std::string& id) const;
+    // Asks the window manager to close the window (its close button), once
+    // the manager has taken the window on.
+    void close_window(const std::string& id) const;
 
 private:
     Xvfb xvfb_;
