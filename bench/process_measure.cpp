@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -145,38 +146,35 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Every run but the last is stopped once its first frame is on screen;
+    // the last one stays for the idle measurement.
     std::vector<double> firsts;
-    for (int r = 0; r + 1 < runs; ++r) {
+    std::unique_ptr<fltest::Process> app;
+    for (int r = 0; r < std::max(runs, 1); ++r) {
+        if (app) {
+            app->signal(SIGTERM);
+            app->wait_for(seconds(10));
+        }
         const auto start = steady_clock::now();
-        fltest::Process app({.argv = {FERNLARK_BINARY}, .env = env});
-        const double ms = first_frame_ms(display, app, start);
+        app = std::make_unique<fltest::Process>(fltest::ProcessOptions{.argv = {FERNLARK_BINARY}, .env = env});
+        const double ms = first_frame_ms(display, *app, start);
         if (ms < 0) {
             std::fprintf(stderr, "the window never showed a frame\n");
             return 1;
         }
         firsts.push_back(ms);
-        app.signal(SIGTERM);
-        app.wait_for(seconds(10));
     }
-    const auto start = steady_clock::now();
-    fltest::Process app({.argv = {FERNLARK_BINARY}, .env = env});
-    const double ms = first_frame_ms(display, app, start);
-    if (ms < 0) {
-        std::fprintf(stderr, "the window never showed a frame\n");
-        return 1;
-    }
-    firsts.push_back(ms);
     std::sort(firsts.begin(), firsts.end());
     std::printf("first frame on screen (%d sessions): median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs\n", sessions,
                 firsts[firsts.size() / 2], firsts.front(), firsts.back(), firsts.size());
     if (idle_seconds <= 0) return 0;
     std::this_thread::sleep_for(seconds(2));  // let start-up settle
-    const double cpu0 = cpu_seconds(app.pid());
+    const double cpu0 = cpu_seconds(app->pid());
     std::this_thread::sleep_for(seconds(idle_seconds));
-    const double cpu1 = cpu_seconds(app.pid());
+    const double cpu1 = cpu_seconds(app->pid());
     std::printf("idle CPU over %d s: %.3f %% of one core\n", idle_seconds, 100.0 * (cpu1 - cpu0) / idle_seconds);
-    std::printf("peak resident memory: %.1f MB (now %.1f MB)\n", status_kb(app.pid(), "VmHWM") / 1024.0,
-                status_kb(app.pid(), "VmRSS") / 1024.0);
+    std::printf("peak resident memory: %.1f MB (now %.1f MB)\n", status_kb(app->pid(), "VmHWM") / 1024.0,
+                status_kb(app->pid(), "VmRSS") / 1024.0);
     XCloseDisplay(display);
     return 0;
 }
