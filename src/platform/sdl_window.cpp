@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,36 +13,37 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace fernlark {
 namespace {
 
 std::atomic<Uint32> g_wake_event{0};  // an SDL event type; written once at open
 
-std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t size) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    for (std::size_t i = 0; i < size; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-    return h;
+// Mixes a buffer into the running fingerprint. The standard library's
+// string hash reads eight bytes at a time; a frame holds hundreds of
+// kilobytes of vertices and this runs every frame, presented or not.
+std::uint64_t mix(std::uint64_t h, const void* data, std::size_t size) {
+    const std::uint64_t part = std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
+    return (h ^ part) * 0x9E3779B97F4A7C15ull + size;
 }
 
 // A fingerprint of everything a frame would draw.
 std::uint64_t hash_draw_data(const ImDrawData* data) {
     std::uint64_t h = 1469598103934665603ull;
-    h = fnv1a(h, &data->DisplaySize, sizeof data->DisplaySize);
-    h = fnv1a(h, &data->FramebufferScale, sizeof data->FramebufferScale);
+    h = mix(h, &data->DisplaySize, sizeof data->DisplaySize);
+    h = mix(h, &data->FramebufferScale, sizeof data->FramebufferScale);
     for (int i = 0; i < data->CmdListsCount; ++i) {
         const ImDrawList* list = data->CmdLists[i];
-        h = fnv1a(h, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
-        h = fnv1a(h, list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        h = mix(h, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        h = mix(h, list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            h = fnv1a(h, &cmd.ClipRect, sizeof cmd.ClipRect);
-            h = fnv1a(h, &cmd.TextureId, sizeof cmd.TextureId);
-            h = fnv1a(h, &cmd.VtxOffset, sizeof cmd.VtxOffset);
-            h = fnv1a(h, &cmd.IdxOffset, sizeof cmd.IdxOffset);
-            h = fnv1a(h, &cmd.ElemCount, sizeof cmd.ElemCount);
+            h = mix(h, &cmd.ClipRect, sizeof cmd.ClipRect);
+            h = mix(h, &cmd.TextureId, sizeof cmd.TextureId);
+            h = mix(h, &cmd.VtxOffset, sizeof cmd.VtxOffset);
+            h = mix(h, &cmd.IdxOffset, sizeof cmd.IdxOffset);
+            h = mix(h, &cmd.ElemCount, sizeof cmd.ElemCount);
         }
     }
     return h;
@@ -287,6 +289,15 @@ bool SdlWindow::has_focus() const { return (SDL_GetWindowFlags(impl_->window) & 
 
 bool SdlWindow::is_visible() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) != 0; }
 
-void SdlWindow::release_font_pixels() { ImGui::GetIO().Fonts->ClearTexData(); }
+void SdlWindow::release_font_pixels() {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    atlas->ClearTexData();
+    // The glyphs live in the fonts; the font file and the build settings
+    // only serve a rebuild, and the atlas is never rebuilt once uploaded.
+    atlas->ClearInputData();
+    // Start-up leaves holes in the heap (the atlas pixels, the GL driver's
+    // shader compiler): give the free pages back to the system.
+    malloc_trim(0);
+}
 
 }  // namespace fernlark
