@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <iostream>
 
-#include "app/demo_data.hpp"
 #include "app/screenshot.hpp"
 #include "model/phase_length.hpp"
 #include "platform/desktop_notifications.hpp"
 #include "platform/sdl_window.hpp"
 #include "sound/chime_player.hpp"
-#include "store/data_dir.hpp"
 #include "text/format.hpp"
 #include "text/texts.hpp"
 #include "ui/theme.hpp"
@@ -26,7 +24,7 @@ constexpr double kScreenshotDelaySeconds = 0.9;
 
 }  // namespace
 
-std::unique_ptr<App> App::create(const StartupConfig& config, std::string& fatal) {
+std::unique_ptr<App> App::create(const StartupConfig& config, StartupData data, std::string& fatal) {
     auto [chime_tx, chime_rx] = make_channel<ChimeKind>();
     if (auto error = start_chime_player(std::move(chime_rx))) {
         fatal = "chime thread: " + *error;
@@ -37,10 +35,11 @@ std::unique_ptr<App> App::create(const StartupConfig& config, std::string& fatal
         fatal = "notifier thread: " + *error;
         return nullptr;
     }
-    return create_with(config, AppWorkers{std::move(chime_tx), std::move(notifier_tx)}, system_now);
+    return create_with(config, AppWorkers{std::move(chime_tx), std::move(notifier_tx)}, system_now, std::move(data));
 }
 
-std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers workers, Clock clock) {
+std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers workers, Clock clock,
+                                     std::optional<StartupData> data) {
     std::unique_ptr<App> app(new App());
     App& a = *app;
     a.clock_ = std::move(clock);
@@ -48,23 +47,15 @@ std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers wo
     a.theme_preference_ = config.theme_dark;
     a.preferred_language_ = config.preferred_language;
 
-    // Data directory and the three files, in this order. Sample mode never
-    // writes into the data directory: its history is not the user's.
-    a.data_directory_ = choose_data_directory(config.data_dir, config.xdg_data_home, config.home);
+    if (!data) data = load_startup_data(config, a.clock_);
+    a.data_directory_ = data->data_directory;
     a.data_directory_text_ = a.data_directory_.string();
-    create_data_directory(a.data_directory_);
-    a.store_ = std::make_unique<FileStore>(a.data_directory_, std::cerr, /*writes_enabled=*/!config.demo);
-    TimerSettings settings = a.store_->load_settings(config.seconds_per_minute);
-    TimerState state = a.store_->load_timer();
-    a.sessions_ = a.store_->load_sessions();
-    if (config.demo) {
-        const Instant now = a.clock_();
-        SampleData sample = make_sample_data(now, SystemLocalZone{}, [](std::chrono::year_month_day d, std::chrono::nanoseconds t) {
-            return from_local(d, t);
-        });
-        a.sessions_ = std::move(sample.sessions);
-        state = std::move(sample.state);
-    }
+    a.store_ = std::move(data->store);
+    a.sessions_ = std::move(data->sessions);
+    a.snapshot_ = std::move(data->snapshot);
+    a.snapshot_date_ = a.snapshot_.built_at.date;
+    const TimerSettings& settings = data->settings;
+    const TimerState& state = data->state;
 
     // The engine catches up with phases that ended while the program was closed.
     a.engine_ = std::make_unique<Engine>(settings, state, a.clock_);
@@ -81,7 +72,6 @@ std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers wo
         if (!a.theme_preference_) a.color_scheme_ = ColorScheme::create(&SdlWindow::post_wake);
     }
 
-    a.refresh_statistics(/*force=*/true);
     a.tab_ = config.start_tab;
     a.screenshot_path_ = config.screenshot;
     a.screenshot_start_ = std::chrono::steady_clock::now();
@@ -90,6 +80,10 @@ std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers wo
     // A session that ended while the program was closed is stored before the
     // first frame.
     a.apply_engine_events();
+    // A phase that was running when the program closed and still runs changed
+    // nothing above, so no schedule went out; the notifier must still learn
+    // when it ends, or the end passes unannounced in the background.
+    if (is_running(state) && a.engine_->state() == state) a.send_schedule();
     return app;
 }
 

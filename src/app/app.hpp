@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/startup_config.hpp"
+#include "app/startup_data.hpp"
 #include "app/window_port.hpp"
 #include "common/channel.hpp"
 #include "engine/engine.hpp"
@@ -25,20 +27,6 @@
 
 namespace fernlark {
 
-// What start-up takes from the environment (read by the process entry).
-struct StartupConfig {
-    std::optional<std::string> data_dir;       // FERNLARK_DATA_DIR
-    std::optional<std::string> xdg_data_home;  // XDG_DATA_HOME
-    std::optional<std::string> home;           // HOME
-    double seconds_per_minute = 60.0;          // FERNLARK_SECONDS_PER_MINUTE
-    std::string preferred_language;            // first preferred UI language
-    std::optional<bool> theme_dark;            // FERNLARK_THEME: dark/light, else follow the system
-    Tab start_tab = Tab::Timer;                // FERNLARK_TAB
-    bool demo = false;                         // FERNLARK_DEMO present
-    std::optional<std::string> screenshot;     // FERNLARK_SCREENSHOT
-    bool use_tray = true;                      // tests may run without D-Bus services
-};
-
 // Where the start-up and frame update send things that leave the GUI thread.
 struct AppWorkers {
     Sender<ChimeKind> chimes;
@@ -49,9 +37,11 @@ class App {
 public:
     // Builds the application object. On a fatal error (a worker thread that
     // cannot start) returns nullptr with the message in `fatal`.
-    static std::unique_ptr<App> create(const StartupConfig& config, std::string& fatal);
-    // For tests: the same start-up with workers and clock supplied.
-    static std::unique_ptr<App> create_with(const StartupConfig& config, AppWorkers workers, Clock clock);
+    static std::unique_ptr<App> create(const StartupConfig& config, StartupData data, std::string& fatal);
+    // The same start-up with workers and clock supplied (tests); loads the
+    // data itself when none is given.
+    static std::unique_ptr<App> create_with(const StartupConfig& config, AppWorkers workers, Clock clock,
+                                            std::optional<StartupData> data = std::nullopt);
     ~App();
 
     // One frame: call between the window's begin_frame and end_frame.

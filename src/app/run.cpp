@@ -60,6 +60,11 @@ int run_fernlark() {
         return prepared;
     });
 
+    // Nor does reading the data directory (a large history takes a while).
+    const StartupConfig config = read_startup_config();
+    std::future<StartupData> data_job =
+        std::async(std::launch::async, [&config] { return load_startup_data(config, system_now); });
+
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
     PreparedFonts fonts = fonts_job.get();
@@ -69,7 +74,7 @@ int run_fernlark() {
     }
 
     std::string fatal;
-    std::unique_ptr<App> app = App::create(read_startup_config(), fatal);
+    std::unique_ptr<App> app = App::create(config, data_job.get(), fatal);
     if (!app) {
         std::cerr << "Error: " << fatal << '\n';
         return 1;

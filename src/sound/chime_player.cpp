@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -40,29 +41,44 @@ void silence_alsa_messages() {
 
 void ChimePlayer::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 
-ChimePlayer::ChimePlayer() {
-    // The GUI thread normally initialises audio already; when it has not (or
-    // it failed there), try here. Any failure only means silence.
+ChimePlayer::ChimePlayer(std::chrono::milliseconds release_delay) : release_delay_(release_delay) {}
+
+ChimePlayer::~ChimePlayer() { close(); }
+
+bool ChimePlayer::open() {
+    // The audio subsystem goes with the output: some drivers keep a thread of
+    // their own polling for devices while it is initialised.
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         started_audio_ = true;
     }
     silence_alsa_messages();
     if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, kBufferFrames, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-        return;
+        close();
+        return false;
     }
     open_ = true;
     Mix_AllocateChannels(kMixerChannels);
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+        bytes_per_second_ = frequency * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    }
+    return true;
 }
 
-ChimePlayer::~ChimePlayer() {
+void ChimePlayer::close() {
     if (open_) {
         Mix_HaltChannel(-1);
         for (auto& chunk : chunks_) chunk.reset();
         Mix_CloseAudio();
+        open_ = false;
     }
-    if (started_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (started_audio_) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        started_audio_ = false;
+    }
 }
 
 Mix_Chunk* ChimePlayer::decoded(ChimeKind kind) {
@@ -78,19 +94,59 @@ Mix_Chunk* ChimePlayer::decoded(ChimeKind kind) {
     return chunks_[index].get();
 }
 
+ChimePlayer::SteadyClock::duration ChimePlayer::length(const Mix_Chunk& chunk) const {
+    if (bytes_per_second_ <= 0) return SteadyClock::duration::zero();
+    return std::chrono::duration_cast<SteadyClock::duration>(
+        std::chrono::duration<double>(static_cast<double>(chunk.alen) / bytes_per_second_));
+}
+
 void ChimePlayer::play(ChimeKind kind) {
-    if (!open_) return;
+    if (!open_ && !open()) return;
+    const auto now = SteadyClock::now();
+    // Even a request that plays nothing keeps the output it opened only for
+    // the release delay.
+    release_at_ = std::max(release_at_, now + release_delay_);
     Mix_Chunk* chunk = decoded(kind);
     if (chunk == nullptr) return;
     // Channel volumes stay at full; the gain sits on the chunk, so a sound
     // starts at its own level whichever channel it lands on. All channels
     // busy: the request is dropped like any other playback failure.
-    Mix_PlayChannel(-1, chunk, 0);
+    if (Mix_PlayChannel(-1, chunk, 0) >= 0) release_at_ = std::max(release_at_, now + length(*chunk) + release_delay_);
 }
 
-void run_chime_player(Receiver<ChimeKind> requests) {
-    ChimePlayer player;
-    while (auto kind = requests.recv()) player.play(*kind);
+std::optional<ChimePlayer::SteadyClock::duration> ChimePlayer::time_until_release() const {
+    if (!open_) return std::nullopt;
+    return std::max(release_at_ - SteadyClock::now(), SteadyClock::duration::zero());
+}
+
+void ChimePlayer::release_if_quiet() {
+    if (!open_) return;
+    const auto now = SteadyClock::now();
+    if (now < release_at_) return;
+    // The device may run behind the wall clock: never cut a sound short.
+    if (Mix_Playing(-1) > 0) {
+        release_at_ = now + release_delay_;
+        return;
+    }
+    close();
+}
+
+void run_chime_player(Receiver<ChimeKind> requests, std::chrono::milliseconds release_delay) {
+    ChimePlayer player(release_delay);
+    while (true) {
+        ChimeKind kind{};
+        if (const auto wait = player.time_until_release()) {
+            switch (requests.recv_for(*wait, kind)) {
+                case RecvStatus::Value: player.play(kind); break;
+                case RecvStatus::Timeout: player.release_if_quiet(); break;
+                case RecvStatus::Closed: return;
+            }
+        } else {
+            const auto request = requests.recv();
+            if (!request) return;
+            player.play(*request);
+        }
+    }
 }
 
 std::optional<std::string> start_chime_player(Receiver<ChimeKind> requests) {

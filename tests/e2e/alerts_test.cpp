@@ -22,7 +22,6 @@ using fernlark::Instant;
 using ::testing::ElementsAre;
 using ::testing::Field;
 using ::testing::IsEmpty;
-using ::testing::StartsWith;
 
 namespace {
 
@@ -172,11 +171,12 @@ INSTANTIATE_TEST_SUITE_P(Away, AlertsInTheBackground, testing::Values(Away::Othe
 // that starts by itself then ends in the background and is shown; as the
 // notifier takes its notices in order, the first one was dropped by then.
 TEST_F(Alerts, NothingIsShownWhileTheWindowIsInFront) {
-    write_data_file("settings.json", R"({"focus_minutes": 1, "break_minutes": 2, "auto_start_break": true})");
+    write_data_file("settings.json", R"({"focus_minutes": 1, "break_minutes": 1, "auto_start_break": true})");
     ASSERT_NO_FATAL_FAILURE(launch("5"));
     ASSERT_NO_FATAL_FAILURE(click_start());
     ASSERT_TRUE(eventually([&] { return stored_sessions() == 1; }, 15s)) << app->stderr_text();
-    ASSERT_THAT(desktop.window_name(window), StartsWith("Break Time · "));
+    ASSERT_TRUE(eventually([&] { return desktop.window_name(window).starts_with("Break Time · "); }))
+        << "title: " << desktop.window_name(window);
     EXPECT_EQ(active_window(), window);
     const Instant break_end = running_end();
     ASSERT_NO_FATAL_FAILURE(send_away(Away::OtherWindow));

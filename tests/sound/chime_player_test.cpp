@@ -25,11 +25,11 @@ constexpr std::size_t kBytesPerSecond = 44100 * 2 * 2;  // the disk driver: S16L
 // has ended (and closed the audio output).
 class Worker {
 public:
-    Worker() {
+    explicit Worker(std::chrono::milliseconds release_delay = kChimeReleaseDelay) {
         auto [tx, rx] = make_channel<ChimeKind>();
         requests = std::move(tx);
-        thread_ = std::thread([this, rx = std::move(rx)]() mutable {
-            run_chime_player(std::move(rx));
+        thread_ = std::thread([this, release_delay, rx = std::move(rx)]() mutable {
+            run_chime_player(std::move(rx), release_delay);
             ended_ = true;
         });
     }
@@ -73,6 +73,11 @@ protected:
             return std::filesystem::file_size(path, ec) >= wanted && !ec;
         }));
         EXPECT_TRUE(worker.stop());
+        return output();
+    }
+
+    // The left channel of what the output file holds.
+    std::vector<std::int16_t> output() const {
         const std::string raw = fltest::read_file(path);
         std::vector<std::int16_t> left;
         for (std::size_t at = 0; at + 3 < raw.size(); at += 4) {
@@ -81,6 +86,15 @@ protected:
             left.push_back(static_cast<std::int16_t>(lo | (hi << 8)));
         }
         return left;
+    }
+
+    // The disk driver holds its file open exactly while the output is open.
+    bool output_open() const {
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ec;
+            if (std::filesystem::read_symlink(fd.path(), ec) == path) return true;
+        }
+        return false;
     }
 };
 
@@ -140,6 +154,32 @@ TEST_F(ChimePlayerDiskOutput, QuickRequestsAreHeardTogether) {
     EXPECT_GT(fltest::tone_strength(out, at, window, 659.3), 3000.0);
     // One after the other would take 1.35 s; mixed they end with the longer one.
     EXPECT_LT((last_sound(out) - start) / kRate, 0.95);
+}
+
+// An open output keeps the audio thread mixing silence, so the player lets
+// it go once nothing has played for the release delay, and opens it anew for
+// the next request; no sound is cut short by that.
+TEST_F(ChimePlayerDiskOutput, HoldsTheOutputOnlyWhileThereIsSomethingToPlay) {
+    Worker worker(std::chrono::milliseconds(300));
+    EXPECT_FALSE(output_open());
+
+    struct Step {
+        ChimeKind kind;
+        double length;
+        double frequency;
+    };
+    for (const Step step : {Step{ChimeKind::Control, 0.14, 880.0}, Step{ChimeKind::Start, 0.75, 784.0}}) {
+        worker.requests.send(step.kind);
+        ASSERT_TRUE(fltest::eventually([&] { return output_open(); })) << "ChimeKind " << static_cast<int>(step.kind);
+        ASSERT_TRUE(fltest::eventually([&] { return !output_open(); })) << "ChimeKind " << static_cast<int>(step.kind);
+        // Each opening starts the file anew: it holds this sound, whole.
+        const auto out = output();
+        const std::size_t start = first_sound(out);
+        ASSERT_LT(start, out.size()) << "ChimeKind " << static_cast<int>(step.kind);
+        EXPECT_GT(fltest::tone_strength(out, start, 441, step.frequency), 0.25 * fltest::peak(out));
+        EXPECT_NEAR((last_sound(out) - start) / kRate, step.length, 0.1);
+    }
+    EXPECT_TRUE(worker.stop());
 }
 
 // Captures what the process writes to its standard error stream.
