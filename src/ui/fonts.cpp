@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -66,7 +67,10 @@ Fonts add_faces(ImFontAtlas& atlas, const char* file_data, int file_size, int in
         ImFontConfig cfg = config_for(px, ranges);
         if (!file_data) return atlas.AddFontDefault(&cfg);
         cfg.FontNo = index;
-        cfg.FontDataOwnedByAtlas = false;
+        // Dear ImGui copies font data that it does not own, once per face:
+        // 25 copies of the file. Every face takes the one buffer as owned;
+        // build_fonts leaves the ownership with the first face alone.
+        cfg.FontDataOwnedByAtlas = true;
         return atlas.AddFontFromMemoryTTF(const_cast<char*>(file_data), file_size, cfg.SizePixels, &cfg, ranges);
     };
     std::size_t first = 0;
@@ -77,9 +81,23 @@ Fonts add_faces(ImFontAtlas& atlas, const char* file_data, int file_size, int in
     for (std::size_t i = 0; i < kTextSizes.size(); ++i) {
         if (i != first) fonts.text[i] = add(kTextSizes[i], kTextRanges);
     }
-    for (int px = kDialMinPx; px <= kDialMaxPx; ++px) fonts.dial_faces[px - kDialMinPx] = add(px, kDialRanges);
+    for (std::size_t i = 0; i < kDialSizes.size(); ++i) fonts.dial_faces[i] = add(kDialSizes[i], kDialRanges);
     fonts.from_system = file_data != nullptr;
     return fonts;
+}
+
+// Builds the atlas and its RGBA pixels for the renderer's upload, and drops
+// the 8-bit pixels the RGBA ones are made from: nothing reads them again.
+bool finish(ImFontAtlas& atlas) {
+    if (!atlas.Build()) return false;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
+    if (atlas.TexPixelsAlpha8 != nullptr) {
+        IM_FREE(atlas.TexPixelsAlpha8);
+        atlas.TexPixelsAlpha8 = nullptr;
+    }
+    return true;
 }
 
 }  // namespace
@@ -97,14 +115,19 @@ ImFont* Fonts::get(int px) const {
     return best ? best : ImGui::GetFont();
 }
 
-ImFont* Fonts::dial(int px) const {
+DialFace Fonts::dial(int px) const {
     const int clamped = px < kDialMinPx ? kDialMinPx : (px > kDialMaxPx ? kDialMaxPx : px);
-    ImFont* face = dial_faces[clamped - kDialMinPx];
-    return face ? face : get(px);
+    for (std::size_t i = 0; i < kDialSizes.size(); ++i) {
+        if (kDialSizes[i] >= clamped && dial_faces[i]) return {dial_faces[i], static_cast<float>(clamped)};
+    }
+    ImFont* fallback = get(clamped);
+    return {fallback, static_cast<float>(clamped)};
 }
 
 Fonts build_fonts(ImFontAtlas& atlas, const std::optional<SystemFont>& font) {
     atlas.Clear();
+    // A texture as high as the glyphs need, not the next power of two.
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     if (font) {
         if (auto data = read_font(*font)) {
             // One copy of the file, owned by the atlas and shared by every size.
@@ -112,13 +135,13 @@ Fonts build_fonts(ImFontAtlas& atlas, const std::optional<SystemFont>& font) {
             char* owned = static_cast<char*>(IM_ALLOC(data->size()));
             std::memcpy(owned, data->data(), data->size());
             Fonts fonts = add_faces(atlas, owned, size, font->index);
-            atlas.ConfigData[0].FontDataOwnedByAtlas = true;
-            if (atlas.Build()) return fonts;
+            for (int i = 1; i < atlas.ConfigData.Size; ++i) atlas.ConfigData[i].FontDataOwnedByAtlas = false;
+            if (finish(atlas)) return fonts;
             atlas.Clear();
         }
     }
     Fonts fonts = add_faces(atlas, nullptr, 0, 0);
-    atlas.Build();
+    finish(atlas);
     return fonts;
 }
 

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -41,27 +42,31 @@ void draw_header(PageContext& page, const TimerState& state) {
 }
 
 void draw_dial_text(PageContext& page, ImDrawList* list, ImVec2 centre, float diameter, const DialText& dial) {
-    ImFont* font = page.fonts.dial(dial_text_px(diameter));
+    // The face may be baked larger than the size drawn: every metric scales.
+    const DialFace face = page.fonts.dial(dial_text_px(diameter));
+    ImFont* font = face.font;
+    const float scale = face.scale();
     // Centre the ink of the digits on the centre, whatever the font's line gap.
     const ImFontGlyph* zero = font->FindGlyphNoFallback('0');
-    const float ink_middle = zero ? (zero->Y0 + zero->Y1) * 0.5f : font->FontSize * 0.5f;
+    const float ink_middle = zero ? (zero->Y0 + zero->Y1) * 0.5f * scale : face.size * 0.5f;
     const float top = std::floor(centre.y - ink_middle + 0.5f);
     const ImU32 colour = ImGui::GetColorU32(page.palette.text);
+    auto advance = [font, scale](char c) { return font->GetCharAdvance(static_cast<ImWchar>(c)) * scale; };
     if (!dial.tabular) {
-        const float width = text_size(font, dial.text).x;
-        draw_text(list, font, ImVec2(std::floor(centre.x - width * 0.5f + 0.5f), top), colour, dial.text);
+        const char* begin = dial.text.data();
+        const char* end = begin + dial.text.size();
+        const float width = std::ceil(font->CalcTextSizeA(face.size, FLT_MAX, 0.0f, begin, end).x);
+        list->AddText(font, face.size, ImVec2(std::floor(centre.x - width * 0.5f + 0.5f), top), colour, begin, end);
         return;
     }
     float digit = 0.0f;
-    for (char d = '0'; d <= '9'; ++d) digit = std::max(digit, font->GetCharAdvance(static_cast<ImWchar>(d)));
-    const CellLayout cells =
-        tabular_cells(dial.text, digit, [font](char c) { return font->GetCharAdvance(static_cast<ImWchar>(c)); });
+    for (char d = '0'; d <= '9'; ++d) digit = std::max(digit, advance(d));
+    const CellLayout cells = tabular_cells(dial.text, digit, advance);
     const float left = centre.x - cells.total * 0.5f;
     for (std::size_t i = 0; i < cells.count; ++i) {
         const char c = dial.text[i];
-        const float own = font->GetCharAdvance(static_cast<ImWchar>(c));
-        const float x = left + cells.left[i] + (cells.width[i] - own) * 0.5f;
-        font->RenderChar(list, font->FontSize, ImVec2(std::floor(x + 0.5f), top), colour, static_cast<ImWchar>(c));
+        const float x = left + cells.left[i] + (cells.width[i] - advance(c)) * 0.5f;
+        font->RenderChar(list, face.size, ImVec2(std::floor(x + 0.5f), top), colour, static_cast<ImWchar>(c));
     }
 }
 

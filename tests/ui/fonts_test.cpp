@@ -37,13 +37,42 @@ TEST_F(FontsTest, SystemFontRendersEveryTextOfThePages) {
         }
     }
     for (int px = kDialMinPx; px <= kDialMaxPx; ++px) {
-        ImFont* dial = fonts.dial(px);
-        EXPECT_EQ(dial->FontSize, static_cast<float>(px));
-        for (char c : std::string("0123456789: min")) EXPECT_TRUE(has_glyph(dial, static_cast<ImWchar>(c))) << px;
-        EXPECT_FALSE(has_glyph(dial, 'A'));  // the big sizes hold only what the dial draws
+        const DialFace dial = fonts.dial(px);
+        ASSERT_NE(dial.font, nullptr);
+        EXPECT_EQ(dial.size, static_cast<float>(px));
+        EXPECT_GE(dial.font->FontSize, dial.size) << "drawn from a larger face, never blown up";
+        for (char c : std::string("0123456789: min")) EXPECT_TRUE(has_glyph(dial.font, static_cast<ImWchar>(c))) << px;
+        EXPECT_FALSE(has_glyph(dial.font, 'A'));  // the big sizes hold only what the dial draws
     }
-    // The atlas stays small enough for the memory goal (RGBA copy included).
-    EXPECT_LE(atlas().TexWidth * atlas().TexHeight, 1024 * 1024);
+    // The sizes a window of at least the minimum width shows are baked as
+    // they are drawn: 60 px with room to spare, 59 px at the minimum width
+    // with a scroll bar.
+    for (int px : {59, 60}) EXPECT_EQ(fonts.dial(px).scale(), 1.0f) << px;
+    // Ready for the upload in the one format the renderer takes, and no
+    // larger than the glyphs need: the texture and its RGBA copy count
+    // against the memory goal.
+    EXPECT_NE(atlas().TexPixelsRGBA32, nullptr);
+    EXPECT_EQ(atlas().TexPixelsAlpha8, nullptr);
+    EXPECT_LE(atlas().TexWidth * atlas().TexHeight, 512 * 700);
+}
+
+TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
+    const std::optional<SystemFont> system = find_system_font();
+    if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
+    build_fonts(atlas(), system);
+    const ImVector<ImFontConfig>& faces = atlas().ConfigData;
+    ASSERT_EQ(faces.Size, static_cast<int>(kTextSizes.size() + kDialSizes.size()));
+    int owners = 0;
+    for (const ImFontConfig& face : faces) {
+        EXPECT_EQ(face.FontData, faces[0].FontData) << face.SizePixels << " px has a copy of its own";
+        owners += face.FontDataOwnedByAtlas ? 1 : 0;
+    }
+    EXPECT_EQ(owners, 1) << "the shared file is freed exactly once";
+    // Building again clears the old faces, which frees the shared file: a
+    // second owner would free it twice and abort here.
+    const int count = faces.Size;
+    build_fonts(atlas(), system);
+    EXPECT_EQ(atlas().ConfigData.Size, count);
 }
 
 TEST_F(FontsTest, WithoutASystemFontTheBuiltInFontServesEverySize) {
@@ -55,9 +84,11 @@ TEST_F(FontsTest, WithoutASystemFontTheBuiltInFontServesEverySize) {
         EXPECT_TRUE(has_glyph(fonts.get(px), 0x00EB));
         EXPECT_TRUE(has_glyph(fonts.get(px), 0x00B7));
     }
-    EXPECT_EQ(fonts.dial(52)->FontSize, 52.0f);
-    EXPECT_EQ(fonts.dial(10)->FontSize, 44.0f);  // limited to the baked range
-    EXPECT_EQ(fonts.dial(99)->FontSize, 60.0f);
+    EXPECT_EQ(fonts.dial(52).font->FontSize, 52.0f);
+    EXPECT_EQ(fonts.dial(10).size, 44.0f);  // limited to the dial's range
+    EXPECT_EQ(fonts.dial(99).size, 60.0f);
+    EXPECT_EQ(fonts.dial(45).size, 45.0f);
+    EXPECT_EQ(fonts.dial(45).font->FontSize, 52.0f);
 }
 
 TEST_F(FontsTest, AFileThatIsNoFontFallsBackInsteadOfAborting) {

@@ -171,7 +171,7 @@ TEST_F(Widgets, SliderValueTextFollowsTheHandleInTheSameFrame) {
     draw();
     EXPECT_EQ(asked, std::vector<std::uint32_t>{16});
     EXPECT_FALSE(changed);
-    ui_.mouse_at(ImVec2(rail_max.x + 10, (rail_min.y + rail_max.y) / 2));
+    ui_.mouse_at(ImVec2(rail_max.x - 1, (rail_min.y + rail_max.y) / 2));
     ui_.mouse_down(true);
     draw();
     EXPECT_TRUE(changed);
