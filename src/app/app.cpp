@@ -65,7 +65,7 @@ std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers wo
 
     a.workers_.notifier.send(SoundEnabled{settings.sound_enabled});
 
-    if (config.use_tray) {
+    if (config.use_session_bus) {
         auto [tray_tx, tray_rx] = make_channel<TrayAction>();
         a.tray_ = SniTray::create(a.language_, std::move(tray_tx), &SdlWindow::post_wake);
         if (a.tray_) a.tray_actions_ = std::move(tray_rx);

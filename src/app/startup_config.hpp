@@ -17,7 +17,7 @@ struct StartupConfig {
     Tab start_tab = Tab::Timer;                // FERNLARK_TAB
     bool demo = false;                         // FERNLARK_DEMO present
     std::optional<std::string> screenshot;     // FERNLARK_SCREENSHOT
-    bool use_tray = true;                      // tests may run without D-Bus services
+    bool use_session_bus = true;               // tray and colour scheme; tests run without them
 };
 
 }  // namespace fernlark

@@ -34,7 +34,7 @@ protected:
 
     void start(fernlark::StartupConfig config = {}) {
         config.data_dir = dir.str();
-        config.use_tray = false;
+        config.use_session_bus = false;
         config.theme_dark = true;
         auto [chime_tx, chime_rx] = fernlark::make_channel<fernlark::ChimeKind>();
         auto [note_tx, note_rx] = fernlark::make_channel<fernlark::NotifierMessage>();
