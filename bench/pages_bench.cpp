@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "heavy_history.hpp"
 #include "stats/stats.hpp"
 #include "ui/headless.hpp"
+#include "ui/page_state.hpp"
 #include "ui/page_frame.hpp"
 #include "ui/palette.hpp"
 
@@ -27,59 +29,28 @@ using namespace fernlark;
 constexpr int kSessions = 100'000;
 constexpr int kFrames = 1'000;
 
-// Sessions every day but every 13th, intentions on four of five, the last
-// one on the evening the snapshot is built.
-SessionHistory heavy_history(sys_days first, sys_days last) {
-    const char* labels[] = {"Thesis", "thesis", "Mail", "Reading", "THESIS", "\u00C9tude", "\u00E9tude", "Planning",
-                            "Code review", "Write chapter three of the report", "mail", "Reading"};
-    int active_days = 0;
-    for (sys_days d = first; d <= last; d += days{1}) active_days += ((d - first).count() % 13 != 6);
-    SessionHistory history;
-    history.reserve(kSessions);
-    int day_index = 0;
-    int placed = 0;
-    for (sys_days d = first; d <= last; d += days{1}) {
-        if ((d - first).count() % 13 == 6) continue;
-        ++day_index;
-        const int until = static_cast<int>(static_cast<long long>(kSessions) * day_index / active_days);
-        for (int j = 0; placed < until; ++j, ++placed) {
-            std::optional<std::string> intention;
-            if (placed % 5 != 0) intention = labels[placed % 12];
-            history.push_back(SessionRecord{Instant{d + hours{5} + minutes{30 * j}}, 1500u + placed % 7, intention});
-        }
-    }
-    return history;
-}
-
 double thread_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Everything one page needs for a frame, as the application lends it.
+// A headless GUI and everything one page is lent for a frame.
 struct PageFixture {
-    explicit PageFixture(Tab start) : tab(start) {}
+    explicit PageFixture(Tab start) : page(start, "/home/user/.local/share/Fernlark/data") {
+        page.now = Instant{sys_days{2024y / December / 31} + hours{20}};
+        page.engine.advance(false);  // the engine reads the moved clock
+    }
 
     fltest::Headless ui{ImVec2(460.0f, 760.0f)};
-    Instant now = Instant{sys_days{2024y / December / 31} + hours{20}};
-    Engine engine{TimerSettings{}, TimerState{}, [this] { return now; }};
-    StatsSnapshot stats;
-    Language language = Language::English;
-    Palette palette = build_palette(true);
-    Tab tab;
-    IntentionBuffer intention;
-    TimerSettings edit;
-    std::string directory = "/home/user/.local/share/Fernlark/data";
-    std::vector<TimerAction> actions;
-    bool changed = false;
+    fltest::PageState page;
 
     void frame() {
-        changed = false;
-        actions.clear();
+        page.changed = false;
+        page.actions.clear();
         ui.frame([&] {
-            PageContext page{engine, stats, language, palette, ui.fonts, tab, intention, edit, directory, actions, changed};
-            draw_page_frame(page);
+            PageContext context = page.context(ui.fonts);
+            draw_page_frame(context);
         });
     }
 };
@@ -103,8 +74,8 @@ void BM_StatisticsPageFrame(benchmark::State& state) {
     setenv("TZ", "Europe/Amsterdam", 1);
     tzset();
     PageFixture f(Tab::Statistics);
-    const SessionHistory history = heavy_history(sys_days{2015y / January / 1}, sys_days{2024y / December / 31});
-    f.stats = build_snapshot(history, to_local(f.now));  // once, outside the timing
+    const SessionHistory history = heavy_history(sys_days{2015y / January / 1}, sys_days{2024y / December / 31}, kSessions);
+    f.page.stats = build_snapshot(history, to_local(f.page.now));  // once, outside the timing
     state.counters["sessions"] = static_cast<double>(history.size());
     run_frames(state, f);
 }
@@ -119,8 +90,8 @@ BENCHMARK(BM_SettingsPageFrame)->Iterations(kFrames)->Unit(benchmark::kMicroseco
 // For comparison: the frame with the timer page and the same history.
 void BM_TimerPageFrame(benchmark::State& state) {
     PageFixture f(Tab::Timer);
-    const SessionHistory history = heavy_history(sys_days{2015y / January / 1}, sys_days{2024y / December / 31});
-    f.stats = build_snapshot(history, to_local(f.now));
+    const SessionHistory history = heavy_history(sys_days{2015y / January / 1}, sys_days{2024y / December / 31}, kSessions);
+    f.page.stats = build_snapshot(history, to_local(f.page.now));
     run_frames(state, f);
 }
 BENCHMARK(BM_TimerPageFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);

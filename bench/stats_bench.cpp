@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 
+#include "heavy_history.hpp"
 #include "stats/stats.hpp"
 
 namespace {
@@ -27,24 +28,7 @@ struct Fixture {
         tzset();
         const sys_days first = sys_days{2015y / January / 1};
         const sys_days last = sys_days{2024y / December / 31};
-        // Every 13th day has no session, so the streak walk meets misses.
-        int active_days = 0;
-        for (sys_days d = first; d <= last; d += days{1}) active_days += ((d - first).count() % 13 != 6);
-        const char* labels[] = {"Thesis", "thesis", "Mail", "Reading", "THESIS", "Étude", "étude", "Planning",
-                                "Code review", "Write chapter three of the report", "mail", "Reading"};
-        history.reserve(kSessions);
-        int day_index = 0;
-        int placed = 0;
-        for (sys_days d = first; d <= last; d += days{1}) {
-            if ((d - first).count() % 13 == 6) continue;
-            ++day_index;
-            const int until = static_cast<int>(static_cast<long long>(kSessions) * day_index / active_days);
-            for (int j = 0; placed < until; ++j, ++placed) {
-                std::optional<std::string> intention;
-                if (placed % 5 != 0) intention = labels[placed % 12];
-                history.push_back(SessionRecord{Instant{d + hours{5} + minutes{30 * j}}, 1500u + placed % 7, intention});
-            }
-        }
+        history = heavy_history(first, last, kSessions);
         built_at = to_local(Instant{last + hours{20}});
         snapshot = build_snapshot(history, built_at);
     }

@@ -14,6 +14,7 @@
 #include "platform/system_font.hpp"
 #include "ui/fonts.hpp"
 #include "ui/page_frame.hpp"
+#include "ui/page_state.hpp"
 #include "ui/theme.hpp"
 
 namespace {
@@ -37,20 +38,20 @@ public:
         apply_theme(true);
 
         // A running focus phase with an intention and a day of sessions.
-        engine_.apply(SetIntention{"Chapter three of the thesis"});
-        engine_.apply(Toggle{});
+        state_.engine.apply(SetIntention{"Chapter three of the thesis"});
+        state_.engine.apply(Toggle{});
         SessionHistory history;
-        for (int i = 1; i <= 3; ++i) history.push_back({now_ - i * 1h, 1500, "Thesis"});
-        stats_ = build_snapshot(history, local_date_time(now_, 0s), fixed_offset(0s));
+        for (int i = 1; i <= 3; ++i) history.push_back({state_.now - i * 1h, 1500, "Thesis"});
+        state_.stats = build_snapshot(history, local_date_time(state_.now, 0s), fixed_offset(0s));
     }
     ~HeadlessPage() { ImGui::DestroyContext(context_); }
 
     void frame() {
-        now_ += 250ms;
-        engine_.advance(false);
-        actions_.clear();
+        state_.now += 250ms;
+        state_.engine.advance(false);
+        state_.actions.clear();
         ImGui::NewFrame();
-        PageContext page{engine_, stats_, Language::English, palette_, fonts_, tab_, intention_, edit_, directory_, actions_, changed_};
+        PageContext page = state_.context(fonts_);
         draw_page_frame(page);
         ImGui::Render();
     }
@@ -58,16 +59,7 @@ public:
 private:
     ImGuiContext* context_ = nullptr;
     Fonts fonts_;
-    Instant now_ = Instant{} + 24h * 20000;
-    Engine engine_{TimerSettings{}, TimerState{}, [this] { return now_; }};
-    StatsSnapshot stats_;
-    Palette palette_ = build_palette(true);
-    Tab tab_ = Tab::Timer;
-    IntentionBuffer intention_;
-    TimerSettings edit_;
-    std::string directory_ = "/tmp";
-    std::vector<TimerAction> actions_;
-    bool changed_ = false;
+    fltest::PageState state_;
 };
 
 double thread_cpu_us() {

@@ -6,12 +6,10 @@
 #include <iostream>
 
 #include "app/screenshot.hpp"
-#include "model/phase_length.hpp"
 #include "platform/desktop_notifications.hpp"
 #include "platform/sdl_window.hpp"
 #include "sound/chime_player.hpp"
 #include "text/format.hpp"
-#include "text/texts.hpp"
 #include "ui/theme.hpp"
 
 namespace fernlark {
@@ -128,9 +126,9 @@ void App::send_schedule() {
     workers_.notifier.send(Schedule{build_schedule(engine_->settings(), engine_->state(), language_)});
 }
 
-void App::refresh_statistics(bool force) {
+void App::refresh_statistics() {
     const LocalDateTime now = local_now(clock_());
-    if (force || stats_dirty_ || now.date != snapshot_date_) {
+    if (stats_dirty_ || now.date != snapshot_date_) {
         snapshot_ = build_snapshot(sessions_, now);
         snapshot_date_ = now.date;
         stats_dirty_ = false;
@@ -200,7 +198,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
     apply_engine_events();
 
     // 6. Statistics. 7. Theme.
-    refresh_statistics(/*force=*/false);
+    refresh_statistics();
     const bool dark = effective_dark();
     if (!applied_dark_ || *applied_dark_ != dark) {
         apply_theme(dark);

@@ -76,7 +76,7 @@ private:
     App() = default;
     void apply_engine_events();
     void send_schedule();
-    void refresh_statistics(bool force);
+    void refresh_statistics();
     void update_status_line(WindowPort& window);
     void screenshot_step(WindowPort& window);
     void handle_tray(WindowPort& window);

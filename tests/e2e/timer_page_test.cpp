@@ -3,11 +3,11 @@
 // directory and the window title.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <string>
 
+#include "e2e/stored_timer.hpp"
 #include "support/desktop.hpp"
 #include "support/temp_dir.hpp"
 
@@ -34,16 +34,10 @@ void click_primary(const Desktop& desktop, const std::string& window) {
                   "sleep", "0.3", "click", "1"});
 }
 
-std::string status_kind(const std::filesystem::path& data) {
-    const auto parsed = nlohmann::json::parse(read_file((data / "timer.json").string()), nullptr, false);
-    if (parsed.is_discarded() || !parsed.contains("status")) return "";
-    return parsed["status"].value("kind", "");
-}
-
 double remaining_seconds(const std::filesystem::path& data) {
-    const auto parsed = nlohmann::json::parse(read_file((data / "timer.json").string()), nullptr, false);
-    if (parsed.is_discarded()) return -1.0;
-    return parsed["status"].value("remaining_seconds", -1.0);
+    const auto state = stored_timer(data);
+    if (!state || !fernlark::is_paused(*state)) return -1.0;
+    return std::get<fernlark::Paused>(state->status).remaining_seconds;
 }
 
 }  // namespace
@@ -57,7 +51,7 @@ TEST(TimerPage, ClickingThePrimaryButtonStartsThenPausesTheTimer) {
     EXPECT_EQ(desktop.window_name(id), "Fernlark") << "idle: the title is the name alone";
 
     click_primary(desktop, id);
-    EXPECT_TRUE(eventually([&] { return status_kind(data.path()) == "running"; }))
+    EXPECT_TRUE(eventually([&] { return stored_status(data.path()) == "running"; }))
         << "timer.json after the first click:\n" << read_file((data.path() / "timer.json").string());
     std::string title;
     EXPECT_TRUE(eventually([&] {
@@ -67,7 +61,7 @@ TEST(TimerPage, ClickingThePrimaryButtonStartsThenPausesTheTimer) {
     EXPECT_THAT(title, MatchesRegex("Focus Time \u00B7 (25:00|24:5[0-9]) \u2013 Fernlark"));
 
     click_primary(desktop, id);
-    EXPECT_TRUE(eventually([&] { return status_kind(data.path()) == "paused"; }))
+    EXPECT_TRUE(eventually([&] { return stored_status(data.path()) == "paused"; }))
         << "timer.json after the second click:\n" << read_file((data.path() / "timer.json").string());
     const double left = remaining_seconds(data.path());
     EXPECT_GT(left, 1400.0);
@@ -80,6 +74,6 @@ TEST(TimerPage, ClickingThePrimaryButtonStartsThenPausesTheTimer) {
 
     desktop.close_window(id);
     EXPECT_EQ(app.process().wait_for(std::chrono::seconds(10)), 0);
-    EXPECT_EQ(status_kind(data.path()), "paused") << "the pause survives the close";
+    EXPECT_EQ(stored_status(data.path()), "paused") << "the pause survives the close";
     EXPECT_EQ(app.stderr_text(), "");
 }

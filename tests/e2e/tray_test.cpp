@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "e2e/stored_timer.hpp"
 #include "support/desktop.hpp"
 #include "support/private_bus.hpp"
 #include "support/temp_dir.hpp"
@@ -131,12 +131,7 @@ protected:
     std::filesystem::path timer_file() const { return data / "timer.json"; }
 
     // The "kind" of the stored timer status, or "" while there is no readable file.
-    std::string stored_status() const {
-        if (!std::filesystem::exists(timer_file())) return "";
-        const auto json = nlohmann::json::parse(read_file(timer_file().string()), nullptr, /*allow_exceptions=*/false);
-        if (json.is_discarded() || !json.contains("status")) return "";
-        return json["status"].value("kind", "");
-    }
+    std::string stored_status() const { return fltest::stored_status(data.path()); }
 
     bool exits_with_zero() {
         const auto status = app->process().wait_for(10s);

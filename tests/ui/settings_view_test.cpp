@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "headless.hpp"
+#include "page_state.hpp"
 #include "ui/page_frame.hpp"
 #include "ui/palette.hpp"
 #include "ui/settings_view.hpp"
@@ -20,12 +21,12 @@ protected:
 
     // One frame; returns whether the page reported a change in it.
     bool frame() {
-        changed_ = false;
+        state_.changed = false;
         ui_.frame([&] {
-            PageContext page{engine_, stats_, language_, palette_, ui_.fonts, tab_, intention_, edit_, directory_, actions_, changed_};
+            PageContext page = state_.context(ui_.fonts);
             draw_page_frame(page);
         });
-        return changed_;
+        return state_.changed;
     }
 
     // A press and a release at `at`; true when either frame reported a change.
@@ -77,25 +78,15 @@ protected:
     }
 
     fltest::Headless ui_;
-    Instant now_ = Instant{} + std::chrono::hours(24 * 20000);
-    Engine engine_{TimerSettings{}, TimerState{}, [this] { return now_; }};
-    StatsSnapshot stats_;
-    Language language_ = Language::English;
-    Palette palette_ = build_palette(true);
-    Tab tab_ = Tab::Settings;
-    IntentionBuffer intention_;
-    TimerSettings edit_;
-    std::string directory_ = "/home/user/.local/share/Fernlark/data";
-    std::vector<TimerAction> actions_;
-    bool changed_ = false;
+    fltest::PageState state_{Tab::Settings, "/home/user/.local/share/Fernlark/data"};
 };
 
 TEST_F(SettingsPage, AFrameWithoutInputChangesNothing) {
-    const TimerSettings before = edit_;
+    const TimerSettings before = state_.edit;
     EXPECT_FALSE(frame());
     EXPECT_FALSE(frame());
-    EXPECT_EQ(edit_, before);
-    EXPECT_TRUE(actions_.empty());
+    EXPECT_EQ(state_.edit, before);
+    EXPECT_TRUE(state_.actions.empty());
 }
 
 TEST_F(SettingsPage, DraggingTheFocusSliderMovesWholeMinutesAndFlagsOnlyFramesThatMoved) {
@@ -110,25 +101,25 @@ TEST_F(SettingsPage, DraggingTheFocusSliderMovesWholeMinutesAndFlagsOnlyFramesTh
     const float span = rail.max.x + 0.5f - rail.min.x - 2.0f * radius;
     auto x_of = [&](double minutes) { return left + static_cast<float>((minutes - 1.0) / 239.0) * span; };
 
-    ASSERT_EQ(edit_.focus_minutes, 25u);
+    ASSERT_EQ(state_.edit.focus_minutes, 25u);
     ui_.mouse_at(ImVec2(x_of(25.0), y));
     ui_.mouse_down(true);
     EXPECT_FALSE(frame()) << "pressed on the handle: still 25";
-    EXPECT_EQ(edit_.focus_minutes, 25u);
+    EXPECT_EQ(state_.edit.focus_minutes, 25u);
     EXPECT_FALSE(frame()) << "held still";
 
     // Towards 30 in steps of a quarter minute: a change every fourth frame.
     int changes = 0;
-    std::uint32_t previous = edit_.focus_minutes;
+    std::uint32_t previous = state_.edit.focus_minutes;
     for (double m = 25.25; m <= 30.0; m += 0.25) {
         ui_.mouse_at(ImVec2(x_of(m), y));
         const bool changed = frame();
-        EXPECT_EQ(changed, edit_.focus_minutes != previous) << "at " << m;
-        EXPECT_LE(edit_.focus_minutes - previous, 1u) << "at " << m;
+        EXPECT_EQ(changed, state_.edit.focus_minutes != previous) << "at " << m;
+        EXPECT_LE(state_.edit.focus_minutes - previous, 1u) << "at " << m;
         changes += changed;
-        previous = edit_.focus_minutes;
+        previous = state_.edit.focus_minutes;
     }
-    EXPECT_EQ(edit_.focus_minutes, 30u);
+    EXPECT_EQ(state_.edit.focus_minutes, 30u);
     EXPECT_EQ(changes, 5);
     EXPECT_FALSE(frame()) << "held still at 30";
     ui_.mouse_down(false);
@@ -140,10 +131,10 @@ TEST_F(SettingsPage, DraggingTheFocusSliderMovesWholeMinutesAndFlagsOnlyFramesTh
     EXPECT_TRUE(frame());
     ui_.mouse_at(ImVec2(x_of(400.0), y));
     EXPECT_TRUE(frame());
-    EXPECT_EQ(edit_.focus_minutes, 240u);
+    EXPECT_EQ(state_.edit.focus_minutes, 240u);
     ui_.mouse_at(ImVec2(-50.0f, y));
     EXPECT_TRUE(frame());
-    EXPECT_EQ(edit_.focus_minutes, 1u);
+    EXPECT_EQ(state_.edit.focus_minutes, 1u);
     ui_.mouse_down(false);
     frame();
 }
@@ -155,15 +146,15 @@ TEST_F(SettingsPage, TheWeeklyGoalSliderSpansOneToSixty) {
     ui_.mouse_at(ImVec2(goal.max.x + 1.0f, y));
     ui_.mouse_down(true);
     EXPECT_TRUE(frame());
-    EXPECT_EQ(edit_.weekly_goal, 60u);
+    EXPECT_EQ(state_.edit.weekly_goal, 60u);
     ui_.mouse_at(ImVec2(goal.min.x - 40.0f, y));
     EXPECT_TRUE(frame());
-    EXPECT_EQ(edit_.weekly_goal, 1u);
+    EXPECT_EQ(state_.edit.weekly_goal, 1u);
     EXPECT_FALSE(frame());
     ui_.mouse_down(false);
     frame();
-    EXPECT_EQ(edit_.focus_minutes, 25u);  // the other sliders stayed put
-    EXPECT_EQ(edit_.long_break_minutes, 15u);
+    EXPECT_EQ(state_.edit.focus_minutes, 25u);  // the other sliders stayed put
+    EXPECT_EQ(state_.edit.long_break_minutes, 15u);
 }
 
 TEST_F(SettingsPage, EachSwitchFlipsItsOwnField) {
@@ -179,16 +170,16 @@ TEST_F(SettingsPage, EachSwitchFlipsItsOwnField) {
                           Case{"Notifications", &TimerSettings::notifications_enabled},
                           Case{"Show Seconds", &TimerSettings::show_seconds},
                           Case{"Keep Running When Closed", &TimerSettings::close_to_tray}}) {
-        TimerSettings expected = edit_;
-        expected.*c.field = !(edit_.*c.field);
+        TimerSettings expected = state_.edit;
+        expected.*c.field = !(state_.edit.*c.field);
         EXPECT_TRUE(click(bounds_of(page_item({"settings", c.title, "##switch"}), items).centre())) << c.title;
-        EXPECT_EQ(edit_, expected) << c.title;
+        EXPECT_EQ(state_.edit, expected) << c.title;
     }
 }
 
 TEST_F(SettingsPage, ChoosingEnglishInTheLanguageList) {
-    language_ = Language::Dutch;  // resolved from a Dutch system
-    edit_.language = Language::System;
+    state_.language = Language::Dutch;  // resolved from a Dutch system
+    state_.edit.language = Language::System;
     frame();
     const auto items = scan_window();
     const ImGuiID list = page_item({"settings", "##language"});
@@ -206,14 +197,14 @@ TEST_F(SettingsPage, ChoosingEnglishInTheLanguageList) {
     EXPECT_LT(english_y, dutch_y);
 
     EXPECT_TRUE(click(bounds_of(fltest::id_path(popup->ID, {"English"}), entries).centre()));
-    EXPECT_EQ(edit_.language, Language::English);
+    EXPECT_EQ(state_.edit.language, Language::English);
     EXPECT_FALSE(frame());
 
     // Choosing the current value again is no change.
     click(bounds_of(list, items).centre());
     frame();
     EXPECT_FALSE(click(bounds_of(fltest::id_path(popup->ID, {"English"}), entries).centre()));
-    EXPECT_EQ(edit_.language, Language::English);
+    EXPECT_EQ(state_.edit.language, Language::English);
 }
 
 TEST(LanguageChoice, LabelsFollowTheResolvedLanguageOnlyForSystem) {
@@ -232,14 +223,14 @@ TEST_F(SettingsPage, TheNameKeepsAtMostThirtyCharacters) {
     std::string name;
     for (int i = 0; i < 25; ++i) name += "\u00EB";  // two bytes each
     EXPECT_TRUE(type(name));
-    EXPECT_EQ(edit_.user_name, name);
+    EXPECT_EQ(state_.edit.user_name, name);
     EXPECT_TRUE(type("abcd"));
     EXPECT_TRUE(type("e"));  // the 30th character, 55 bytes
     name += "abcde";
-    EXPECT_EQ(edit_.user_name, name);
+    EXPECT_EQ(state_.edit.user_name, name);
     EXPECT_FALSE(type("f")) << "the 31st is refused and changes nothing";
     EXPECT_FALSE(type("\u00EB\u00EB"));
-    EXPECT_EQ(edit_.user_name, name);
+    EXPECT_EQ(state_.edit.user_name, name);
 
     // Deleting one makes room for exactly one more.
     ui_.key_down(ImGuiKey_Backspace, true);
@@ -247,7 +238,7 @@ TEST_F(SettingsPage, TheNameKeepsAtMostThirtyCharacters) {
     ui_.key_down(ImGuiKey_Backspace, false);
     frame();
     EXPECT_TRUE(type("xy"));
-    EXPECT_EQ(edit_.user_name, name.substr(0, name.size() - 1) + "x");
+    EXPECT_EQ(state_.edit.user_name, name.substr(0, name.size() - 1) + "x");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "headless.hpp"
+#include "page_state.hpp"
 #include "stats/stats.hpp"
 #include "ui/page_frame.hpp"
 #include "ui/palette.hpp"
@@ -164,11 +165,11 @@ protected:
     }
 
     SessionHistory history_;
-    Palette palette_ = build_palette(true);
+    Palette state_.palette = build_palette(true);
 };
 
 TEST_F(StatsModel, NoSessionMeansTheEmptyCardOnly) {
-    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, palette_);
+    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, state_.palette);
     EXPECT_TRUE(m.empty);
     EXPECT_TRUE(m.intentions.empty());
 }
@@ -177,12 +178,12 @@ TEST_F(StatsModel, TodayWithoutSessionsAndTheWeekAgainstTheGoal) {
     add(kToday - days_t{1}, 3);   // Tuesday of this week
     add(kToday - days_t{9}, 5);   // Monday of last week
     add(kMonday + days_t{7}, 12); // Monday of this week: 15 this week
-    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, palette_);
+    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, state_.palette);
     ASSERT_FALSE(m.empty);
     EXPECT_EQ(m.today[0].value, "0");
-    EXPECT_EQ(m.today[0].colour, palette_.accent_text);
+    EXPECT_EQ(m.today[0].colour, state_.palette.accent_text);
     EXPECT_EQ(m.today[1].value, "0 min");
-    EXPECT_EQ(m.today[1].colour, palette_.text);
+    EXPECT_EQ(m.today[1].colour, state_.palette.text);
     EXPECT_EQ(m.week_count, "15 of 16 sessions");
     EXPECT_NEAR(m.week_progress, 15.0 / 16.0, 1e-12);
     EXPECT_EQ(m.goal.text, "1 more session to reach your weekly goal.");
@@ -194,7 +195,7 @@ TEST_F(StatsModel, TodayWithoutSessionsAndTheWeekAgainstTheGoal) {
 TEST_F(StatsModel, FiguresInDutch) {
     add(kToday, 2, 1830);  // two sessions of 30.5 min: 30 + 30 whole minutes
     add(kToday - days_t{1}, 4);
-    const StatsPageModel m = stats_page_model(snapshot(), 2, Language::Dutch, palette_);
+    const StatsPageModel m = stats_page_model(snapshot(), 2, Language::Dutch, state_.palette);
     EXPECT_EQ(m.today[0].value, "2");
     EXPECT_EQ(m.today[1].value, "1 u");
     EXPECT_STREQ(m.today[1].caption, "Gefocust");
@@ -202,7 +203,7 @@ TEST_F(StatsModel, FiguresInDutch) {
     EXPECT_TRUE(m.goal.reached);
     EXPECT_EQ(m.goal.text, "Weekdoel gehaald");
     EXPECT_EQ(m.streak[0].value, "2 dagen");
-    EXPECT_EQ(m.streak[0].colour, palette_.accent_text);
+    EXPECT_EQ(m.streak[0].colour, state_.palette.accent_text);
     EXPECT_EQ(m.streak[1].value, "2 dagen");
     EXPECT_EQ(m.streak[2].value, "1");
     EXPECT_EQ(m.all_time_first[0].value, "6");
@@ -214,7 +215,7 @@ TEST_F(StatsModel, OneDayStreakAndNineIntentionGroups) {
     // Nine labels, the first with the most minutes; one day only: "1 day".
     for (int i = 0; i < 9; ++i) add(kToday, 1, static_cast<std::uint32_t>(60 * (50 - i)), "Task " + std::to_string(i));
     add(kToday, 2, 1500, "task 0");  // joins the first group
-    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, palette_);
+    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, state_.palette);
     EXPECT_EQ(m.streak[0].value, "1 day");
     ASSERT_EQ(m.intentions.size(), 6u);
     EXPECT_EQ(m.intentions[0].label, "Task 0");
@@ -228,12 +229,12 @@ TEST_F(StatsModel, OneDayStreakAndNineIntentionGroups) {
 class StatsPage : public StatsModel {
 protected:
     float page_height(Language language) {
-        language_ = language;
-        stats_ = snapshot();
+        state_.language = language;
+        state_.stats = snapshot();
         // The content size is taken at the next frame's start: draw twice.
         for (int i = 0; i < 2; ++i) {
             ui_.frame([&] {
-                PageContext page{engine_, stats_, language_, palette_, ui_.fonts, tab_, intention_, edit_, directory_, actions_, changed_};
+                PageContext page = state_.context(ui_.fonts);
                 draw_page_frame(page);
             });
         }
@@ -242,16 +243,7 @@ protected:
     }
 
     fltest::Headless ui_{ImVec2(460.0f, 760.0f)};
-    Instant now_ = Instant{kToday + 20h};
-    Engine engine_{TimerSettings{}, TimerState{}, [this] { return now_; }};
-    StatsSnapshot stats_;
-    Language language_ = Language::English;
-    Tab tab_ = Tab::Statistics;
-    IntentionBuffer intention_;
-    TimerSettings edit_;
-    std::string directory_ = "/tmp/fernlark-test";
-    std::vector<TimerAction> actions_;
-    bool changed_ = false;
+    fltest::PageState state_{Tab::Statistics};
 };
 
 TEST_F(StatsPage, TheEmptyHistoryDrawsOneShortCard) {
@@ -261,8 +253,8 @@ TEST_F(StatsPage, TheEmptyHistoryDrawsOneShortCard) {
     EXPECT_LT(empty, 8.0f + 16.0f + 12.0f + 2 * 18.0f + 12.0f + 16.0f + 8.0f);
     add(kToday, 1, 1500, "Thesis");
     EXPECT_GT(page_height(Language::English), 600.0f);
-    EXPECT_TRUE(actions_.empty());
-    EXPECT_FALSE(changed_);
+    EXPECT_TRUE(state_.actions.empty());
+    EXPECT_FALSE(state_.changed);
 }
 
 TEST_F(StatsPage, TheIntentionsCardAppearsOnlyWithIntentions) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "headless.hpp"
+#include "page_state.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/page_frame.hpp"
 #include "ui/palette.hpp"
@@ -21,14 +22,14 @@ protected:
 
     // One frame; returns the actions the page queued in it (already applied).
     std::vector<TimerAction> frame() {
-        engine_.advance(false);
-        actions_.clear();
+        state_.engine.advance(false);
+        state_.actions.clear();
         ui_.frame([&] {
-            PageContext page{engine_, stats_, language_, palette_, ui_.fonts, tab_, intention_, edit_, directory_, actions_, changed_};
+            PageContext page = state_.context(ui_.fonts);
             draw_page_frame(page);
         });
-        for (const TimerAction& action : actions_) engine_.apply(action);
-        return actions_;
+        for (const TimerAction& action : state_.actions) state_.engine.apply(action);
+        return state_.actions;
     }
 
     std::vector<TimerAction> click(ImVec2 at) {
@@ -96,17 +97,7 @@ protected:
     }
 
     fltest::Headless ui_;
-    Instant now_ = Instant{} + std::chrono::hours(24 * 20000);
-    Engine engine_{TimerSettings{}, TimerState{}, [this] { return now_; }};
-    StatsSnapshot stats_;
-    Language language_ = Language::English;
-    Palette palette_ = build_palette(true);
-    Tab tab_ = Tab::Timer;
-    IntentionBuffer intention_;
-    TimerSettings edit_;
-    std::string directory_ = "/tmp/fernlark-test";
-    std::vector<TimerAction> actions_;
-    bool changed_ = false;
+    fltest::PageState state_;
 };
 
 TEST_F(TimerPage, ClickOnThePrimaryButtonQueuesToggle) {
@@ -116,10 +107,10 @@ TEST_F(TimerPage, ClickOnThePrimaryButtonQueuesToggle) {
     const auto actions = click(primary);
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<Toggle>(actions[0]));
-    EXPECT_TRUE(is_running(engine_.state()));
+    EXPECT_TRUE(is_running(state_.engine.state()));
     // Clicked again it pauses: the label changed but the button is the same.
     EXPECT_EQ(count_of<Toggle>(click(primary)), 1);
-    EXPECT_TRUE(is_paused(engine_.state()));
+    EXPECT_TRUE(is_paused(state_.engine.state()));
 }
 
 TEST_F(TimerPage, ResetIsInertAtTheIdleStartAndWorksOnceRunning) {
@@ -133,20 +124,20 @@ TEST_F(TimerPage, ResetIsInertAtTheIdleStartAndWorksOnceRunning) {
     const auto actions = click(reset);
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<Reset>(actions[0]));
-    EXPECT_TRUE(is_idle(engine_.state()));
-    EXPECT_TRUE(engine_.can_undo());
+    EXPECT_TRUE(is_idle(state_.engine.state()));
+    EXPECT_TRUE(state_.engine.can_undo());
 }
 
 TEST_F(TimerPage, SkipThenUndoThroughTheNotice) {
     frame();
     auto items = scan();
     EXPECT_EQ(count_of<Skip>(click(centre_of(page_item({"timer", "Skip", "##secondary"}), items))), 1);
-    EXPECT_EQ(engine_.state().phase, Phase::Break);
+    EXPECT_EQ(state_.engine.state().phase, Phase::Break);
     // The undo notice appeared with its link.
     items = scan();
     const ImGuiID undo = page_item({"timer", "Undo", "##link"});
     EXPECT_EQ(count_of<Undo>(click(centre_of(undo, items))), 1);
-    EXPECT_EQ(engine_.state().phase, Phase::Focus);
+    EXPECT_EQ(state_.engine.state().phase, Phase::Focus);
 }
 
 TEST_F(TimerPage, IntentionCommitsOnEnterOnceAndAgainAfterAnUntypedVisit) {
@@ -161,9 +152,9 @@ TEST_F(TimerPage, IntentionCommitsOnEnterOnceAndAgainAfterAnUntypedVisit) {
     ASSERT_EQ(actions.size(), 1u);
     ASSERT_TRUE(std::holds_alternative<SetIntention>(actions[0]));
     EXPECT_EQ(std::get<SetIntention>(actions[0]).text, "  Write the report");  // the engine trims
-    EXPECT_EQ(engine_.state().intention, "Write the report");
+    EXPECT_EQ(state_.engine.state().intention, "Write the report");
     frame();
-    EXPECT_EQ(intention_.text, "Write the report");  // back in step with the stored text
+    EXPECT_EQ(state_.intention.text, "Write the report");  // back in step with the stored text
 
     EXPECT_TRUE(click(elsewhere).empty());
 
@@ -185,7 +176,7 @@ TEST_F(TimerPage, TheSixtyFirstCharacterIsRefused) {
     type("b");                        // 60
     type("c");                        // refused
     type("de");                       // refused, typed in one frame
-    EXPECT_EQ(intention_.text, dutch + std::string(29, 'a') + "b");
+    EXPECT_EQ(state_.intention.text, dutch + std::string(29, 'a') + "b");
     const auto actions = press_enter();
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(std::get<SetIntention>(actions[0]).text, dutch + std::string(29, 'a') + "b");
@@ -193,38 +184,38 @@ TEST_F(TimerPage, TheSixtyFirstCharacterIsRefused) {
 
 TEST_F(TimerPage, TheIntentionFieldFollowsChangesMadeElsewhere) {
     frame();
-    engine_.apply(SetIntention{"From the tray"});
+    state_.engine.apply(SetIntention{"From the tray"});
     frame();
-    EXPECT_EQ(intention_.text, "From the tray");
+    EXPECT_EQ(state_.intention.text, "From the tray");
 }
 
 TEST_F(TimerPage, ExtensionOfferAfterACompletedFocusPhase) {
     frame();
-    engine_.apply(Toggle{});
-    now_ += 25min + 1s;
+    state_.engine.apply(Toggle{});
+    state_.now += 25min + 1s;
     frame();
-    ASSERT_EQ(engine_.state().phase, Phase::Break);
-    ASSERT_TRUE(engine_.extension_on_offer());
+    ASSERT_EQ(state_.engine.state().phase, Phase::Break);
+    ASSERT_TRUE(state_.engine.extension_on_offer());
     const auto items = scan();
     const auto actions = click(centre_of(page_item({"timer", "In the flow? +5 min", "##link"}), items));
     ASSERT_EQ(count_of<Extend>(actions), 1);
-    EXPECT_TRUE(engine_.state().is_extension);
+    EXPECT_TRUE(state_.engine.state().is_extension);
 }
 
 TEST_F(TimerPage, RingSweepsAfterAJumpAndTheLoopMayRestAfterwards) {
     TimerSettings one_minute;
     one_minute.focus_minutes = 1;
-    engine_.replace_settings(one_minute);
+    state_.engine.replace_settings(one_minute);
     frame();
-    engine_.apply(Toggle{});
+    state_.engine.apply(Toggle{});
     // Half the phase at the frame rate of a running timer: the countdown
     // itself never keeps the frame loop busy.
     for (int i = 0; i < 120; ++i) {
-        now_ += 250ms;
+        state_.now += 250ms;
         frame();
         ASSERT_FALSE(animations_in_flight()) << i;
     }
-    engine_.apply(Reset{});
+    state_.engine.apply(Reset{});
     frame();
     EXPECT_TRUE(animations_in_flight());  // 0.5 → 1 sweeps
     for (int i = 0; i < 14; ++i) frame();  // 0.23 s
@@ -248,15 +239,15 @@ TEST_F(TabBar, ClickingSettingsDrawsTheSettingsPageInTheSameFrame) {
     ui_.mouse_at(settings);
     ui_.mouse_down(true);
     frame();
-    EXPECT_EQ(tab_, Tab::Timer);
+    EXPECT_EQ(state_.tab, Tab::Timer);
     ui_.mouse_down(false);
     frame();  // the release: the click
-    EXPECT_EQ(tab_, Tab::Settings);
+    EXPECT_EQ(state_.tab, Tab::Settings);
     const float drawn_in_click_frame = page_window()->DC.CursorMaxPos.y;
     frame();
     EXPECT_EQ(page_window()->DC.CursorMaxPos.y, drawn_in_click_frame);
     // And the timer page's content is something else.
-    tab_ = Tab::Timer;
+    state_.tab = Tab::Timer;
     frame();
     EXPECT_NE(page_window()->DC.CursorMaxPos.y, drawn_in_click_frame);
 }
@@ -265,9 +256,9 @@ TEST_F(TabBar, ClickingTheCurrentTabChangesNothing) {
     frame();
     const auto items = scan(10.0f);
     click(centre_of(tab_item(0), items));
-    EXPECT_EQ(tab_, Tab::Timer);
+    EXPECT_EQ(state_.tab, Tab::Timer);
     click(centre_of(tab_item(1), items));
-    EXPECT_EQ(tab_, Tab::Statistics);
+    EXPECT_EQ(state_.tab, Tab::Statistics);
 }
 
 }  // namespace
