@@ -165,11 +165,11 @@ protected:
     }
 
     SessionHistory history_;
-    Palette state_.palette = build_palette(true);
+    Palette palette_ = build_palette(true);
 };
 
 TEST_F(StatsModel, NoSessionMeansTheEmptyCardOnly) {
-    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, state_.palette);
+    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, palette_);
     EXPECT_TRUE(m.empty);
     EXPECT_TRUE(m.intentions.empty());
 }
@@ -178,12 +178,12 @@ TEST_F(StatsModel, TodayWithoutSessionsAndTheWeekAgainstTheGoal) {
     add(kToday - days_t{1}, 3);   // Tuesday of this week
     add(kToday - days_t{9}, 5);   // Monday of last week
     add(kMonday + days_t{7}, 12); // Monday of this week: 15 this week
-    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, state_.palette);
+    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, palette_);
     ASSERT_FALSE(m.empty);
     EXPECT_EQ(m.today[0].value, "0");
-    EXPECT_EQ(m.today[0].colour, state_.palette.accent_text);
+    EXPECT_EQ(m.today[0].colour, palette_.accent_text);
     EXPECT_EQ(m.today[1].value, "0 min");
-    EXPECT_EQ(m.today[1].colour, state_.palette.text);
+    EXPECT_EQ(m.today[1].colour, palette_.text);
     EXPECT_EQ(m.week_count, "15 of 16 sessions");
     EXPECT_NEAR(m.week_progress, 15.0 / 16.0, 1e-12);
     EXPECT_EQ(m.goal.text, "1 more session to reach your weekly goal.");
@@ -195,7 +195,7 @@ TEST_F(StatsModel, TodayWithoutSessionsAndTheWeekAgainstTheGoal) {
 TEST_F(StatsModel, FiguresInDutch) {
     add(kToday, 2, 1830);  // two sessions of 30.5 min: 30 + 30 whole minutes
     add(kToday - days_t{1}, 4);
-    const StatsPageModel m = stats_page_model(snapshot(), 2, Language::Dutch, state_.palette);
+    const StatsPageModel m = stats_page_model(snapshot(), 2, Language::Dutch, palette_);
     EXPECT_EQ(m.today[0].value, "2");
     EXPECT_EQ(m.today[1].value, "1 u");
     EXPECT_STREQ(m.today[1].caption, "Gefocust");
@@ -203,7 +203,7 @@ TEST_F(StatsModel, FiguresInDutch) {
     EXPECT_TRUE(m.goal.reached);
     EXPECT_EQ(m.goal.text, "Weekdoel gehaald");
     EXPECT_EQ(m.streak[0].value, "2 dagen");
-    EXPECT_EQ(m.streak[0].colour, state_.palette.accent_text);
+    EXPECT_EQ(m.streak[0].colour, palette_.accent_text);
     EXPECT_EQ(m.streak[1].value, "2 dagen");
     EXPECT_EQ(m.streak[2].value, "1");
     EXPECT_EQ(m.all_time_first[0].value, "6");
@@ -215,7 +215,7 @@ TEST_F(StatsModel, OneDayStreakAndNineIntentionGroups) {
     // Nine labels, the first with the most minutes; one day only: "1 day".
     for (int i = 0; i < 9; ++i) add(kToday, 1, static_cast<std::uint32_t>(60 * (50 - i)), "Task " + std::to_string(i));
     add(kToday, 2, 1500, "task 0");  // joins the first group
-    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, state_.palette);
+    const StatsPageModel m = stats_page_model(snapshot(), 16, Language::English, palette_);
     EXPECT_EQ(m.streak[0].value, "1 day");
     ASSERT_EQ(m.intentions.size(), 6u);
     EXPECT_EQ(m.intentions[0].label, "Task 0");
