@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -35,19 +37,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// CPU time of all the process's threads in nanoseconds (the scheduler's own
+// count; the tick-based figures of /proc/PID/stat are 10 ms coarse, which is
+// a third of the whole idle budget over 30 s).
 double cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(in, line);
-    const auto close = line.rfind(')');
-    std::istringstream fields(line.substr(close + 2));
-    std::string f;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::stol(f);
-        if (i == 15) stime = std::stol(f);
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    double total = 0.0;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (in >> ns) total += static_cast<double>(ns) / 1e9;
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return total;
 }
 
 long status_kb(pid_t pid, const std::string& key) {
@@ -57,31 +59,6 @@ long status_kb(pid_t pid, const std::string& key) {
         if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
     }
     return -1;
-}
-
-// The first top-level window whose _NET_WM_PID is `pid`.
-Window find_window(Display* d, pid_t pid) {
-    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
-    if (pid_atom == None) return 0;
-    Window root_ret, parent;
-    Window* children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        Atom type;
-        int format;
-        unsigned long items, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, children[i], pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-                Success &&
-            data) {
-            if (items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) found = children[i];
-            XFree(data);
-        }
-    }
-    if (children) XFree(children);
-    return found;
 }
 
 bool painted(Display* d, Window w) {
@@ -94,14 +71,41 @@ bool painted(Display* d, Window w) {
     return pixel != 0;  // Xvfb starts windows black; the dark theme is #1C1C1E
 }
 
-// Starts the program and waits until its window shows a painted frame;
-// returns the milliseconds since exec, or a negative value.
+bool window_of(Display* d, Window w, pid_t pid) {
+    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* data = nullptr;
+    bool match = false;
+    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success && data) {
+        match = items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        XFree(data);
+    }
+    return match;
+}
+
+// Waits until the program's window shows a painted frame and returns the
+// milliseconds since `start`, or a negative value. The wait for the window
+// follows the server's map events rather than asking it over and over: on a
+// machine with two cores a busy poll takes time from the program it measures.
 double first_frame_ms(Display* display, fltest::Process& app, steady_clock::time_point start) {
     Window window = 0;
     while (steady_clock::now() - start < seconds(30) && app.running()) {
-        if (!window) window = find_window(display, app.pid());
-        if (window && painted(display, window)) return duration<double, std::milli>(steady_clock::now() - start).count();
-        std::this_thread::sleep_for(microseconds(500));
+        if (!window) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == MapNotify && window_of(display, event.xmap.window, app.pid())) window = event.xmap.window;
+            }
+            if (!window) {
+                pollfd fd{ConnectionNumber(display), POLLIN, 0};
+                poll(&fd, 1, 50);  // wakes on the next event; the timeout only watches for an early exit
+                continue;
+            }
+        }
+        if (painted(display, window)) return duration<double, std::milli>(steady_clock::now() - start).count();
+        std::this_thread::sleep_for(milliseconds(1));
     }
     return -1.0;
 }
@@ -145,6 +149,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open the Xvfb display\n");
         return 1;
     }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
 
     // Every run but the last is stopped once its first frame is on screen;
     // the last one stays for the idle measurement.

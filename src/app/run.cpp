@@ -11,6 +11,7 @@
 #include "model/settings.hpp"
 #include "platform/environment.hpp"
 #include "platform/icons.hpp"
+#include "platform/resident_pages.hpp"
 #include "platform/sdl_window.hpp"
 #include "platform/system_font.hpp"
 #include "ui/fonts.hpp"
@@ -67,6 +68,9 @@ int run_fernlark() {
 
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
+    // Loading the GL driver ran a great deal of its code once (static
+    // initialisers, above all); hand those pages back while start-up goes on.
+    std::future<std::size_t> released = std::async(std::launch::async, release_clean_file_pages);
     PreparedFonts fonts = fonts_job.get();
     if (!window || !window->start_gui(std::move(fonts.atlas), error)) {
         std::cerr << "Error: " << error << '\n';
@@ -92,6 +96,9 @@ int run_fernlark() {
         if (first) {
             window->release_font_pixels();  // the GPU has the atlas now
             window->reveal();
+            // Again for the shader compiler and the rest of the first frame.
+            released.wait();
+            released = std::async(std::launch::async, release_clean_file_pages);
             first = false;
         }
         if (app->wants_exit()) break;
