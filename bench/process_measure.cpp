@@ -5,6 +5,10 @@
 // Usage: process_measure [--idle S] [--runs R] [--sessions N] [VAR=VALUE ...]
 //   --runs R       start the program R times and report the median first frame
 //   --sessions N   start with a history of N sessions in the data directory
+//   --binary PATH  measure another build of the program (to compare two)
+//   --no-session-bus  run it without a D-Bus session bus. A desktop session
+//                  always has one; without it libdbus (which SDL loads for
+//                  input methods) launches a bus daemon of its own, ~25 ms.
 // Before Xlib, which defines Status as a macro.
 #include "store/formats.hpp"
 
@@ -28,6 +32,7 @@
 #include <string>
 #include <thread>
 
+#include "support/private_bus.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
@@ -124,12 +129,16 @@ void write_history(const std::string& dir, int count) {
 
 int main(int argc, char** argv) {
     int idle_seconds = 30, runs = 1, sessions = 0;
+    std::string binary = FERNLARK_BINARY;
+    bool session_bus = true;
     std::map<std::string, std::optional<std::string>> extra;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--idle" && i + 1 < argc) idle_seconds = std::atoi(argv[++i]);
         else if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
         else if (arg == "--sessions" && i + 1 < argc) sessions = std::atoi(argv[++i]);
+        else if (arg == "--binary" && i + 1 < argc) binary = argv[++i];
+        else if (arg == "--no-session-bus") session_bus = false;
         else if (const auto eq = arg.find('='); eq != std::string::npos) extra[arg.substr(0, eq)] = arg.substr(eq + 1);
     }
     fltest::Xvfb xvfb;
@@ -141,6 +150,13 @@ int main(int argc, char** argv) {
         {"FERNLARK_THEME", "dark"},
         {"SDL_AUDIODRIVER", "dummy"},
     };
+    std::unique_ptr<fltest::PrivateBus> bus;
+    if (session_bus) {
+        bus = std::make_unique<fltest::PrivateBus>();
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus->address();
+    } else {
+        env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+    }
     for (auto& [k, v] : extra) env[k] = v;
     // Windows of earlier runs vanish while we look at them: ignore X errors.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -162,7 +178,7 @@ int main(int argc, char** argv) {
             app->wait_for(seconds(10));
         }
         const auto start = steady_clock::now();
-        app = std::make_unique<fltest::Process>(fltest::ProcessOptions{.argv = {FERNLARK_BINARY}, .env = env});
+        app = std::make_unique<fltest::Process>(fltest::ProcessOptions{.argv = {binary}, .env = env});
         const double ms = first_frame_ms(display, *app, start);
         if (ms < 0) {
             std::fprintf(stderr, "the window never showed a frame\n");

@@ -1,7 +1,6 @@
 #include "sound/chime_player.hpp"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -39,13 +38,14 @@ void silence_alsa_messages() {
 
 }  // namespace
 
-void ChimePlayer::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
-
 ChimePlayer::ChimePlayer(std::chrono::milliseconds release_delay) : release_delay_(release_delay) {}
 
 ChimePlayer::~ChimePlayer() { close(); }
 
 bool ChimePlayer::open() {
+    if (!mixer_) mixer_ = MixerLibrary::load();
+    if (!mixer_) return false;
+    const MixerApi& mix = mixer_->api();
     // The audio subsystem goes with the output: some drivers keep a thread of
     // their own polling for devices while it is initialised.
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
@@ -53,16 +53,16 @@ bool ChimePlayer::open() {
         started_audio_ = true;
     }
     silence_alsa_messages();
-    if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, kBufferFrames, nullptr,
+    if (mix.open_audio_device(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS, kBufferFrames, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         close();
         return false;
     }
     open_ = true;
-    Mix_AllocateChannels(kMixerChannels);
+    mix.allocate_channels(kMixerChannels);
     int frequency = 0, channels = 0;
     Uint16 format = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+    if (mix.query_spec(&frequency, &format, &channels) != 0) {
         bytes_per_second_ = frequency * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
     }
     return true;
@@ -70,9 +70,9 @@ bool ChimePlayer::open() {
 
 void ChimePlayer::close() {
     if (open_) {
-        Mix_HaltChannel(-1);
+        mixer_->api().halt_channel(-1);
         for (auto& chunk : chunks_) chunk.reset();
-        Mix_CloseAudio();
+        mixer_->api().close_audio();
         open_ = false;
     }
     if (started_audio_) {
@@ -88,8 +88,9 @@ Mix_Chunk* ChimePlayer::decoded(ChimeKind kind) {
         const auto wav = chime_wav(kind);
         SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
         if (source == nullptr) return nullptr;
-        chunks_[index].reset(Mix_LoadWAV_RW(source, 1));
-        if (chunks_[index]) Mix_VolumeChunk(chunks_[index].get(), mixer_volume(chime_gain(kind)));
+        const MixerApi& mix = mixer_->api();
+        chunks_[index] = Chunk(mix.load_wav_rw(source, 1), ChunkFree{mix.free_chunk});
+        if (chunks_[index]) mix.volume_chunk(chunks_[index].get(), mixer_volume(chime_gain(kind)));
     }
     return chunks_[index].get();
 }
@@ -111,7 +112,7 @@ void ChimePlayer::play(ChimeKind kind) {
     // Channel volumes stay at full; the gain sits on the chunk, so a sound
     // starts at its own level whichever channel it lands on. All channels
     // busy: the request is dropped like any other playback failure.
-    if (Mix_PlayChannel(-1, chunk, 0) >= 0) release_at_ = std::max(release_at_, now + length(*chunk) + release_delay_);
+    if (mixer_->api().play_channel(-1, chunk, 0) >= 0) release_at_ = std::max(release_at_, now + length(*chunk) + release_delay_);
 }
 
 std::optional<ChimePlayer::SteadyClock::duration> ChimePlayer::time_until_release() const {
@@ -124,7 +125,7 @@ void ChimePlayer::release_if_quiet() {
     const auto now = SteadyClock::now();
     if (now < release_at_) return;
     // The device may run behind the wall clock: never cut a sound short.
-    if (Mix_Playing(-1) > 0) {
+    if (mixer_->api().playing(-1) > 0) {
         release_at_ = now + release_delay_;
         return;
     }

@@ -11,8 +11,7 @@
 
 #include "common/channel.hpp"
 #include "model/chime.hpp"
-
-struct Mix_Chunk;
+#include "sound/mixer_library.hpp"
 
 namespace fernlark {
 
@@ -57,7 +56,8 @@ public:
 
 private:
     struct ChunkFree {
-        void operator()(Mix_Chunk* chunk) const;
+        decltype(&Mix_FreeChunk) free;
+        void operator()(Mix_Chunk* chunk) const { free(chunk); }
     };
     using Chunk = std::unique_ptr<Mix_Chunk, ChunkFree>;
 
@@ -67,6 +67,8 @@ private:
     SteadyClock::duration length(const Mix_Chunk& chunk) const;
 
     std::chrono::milliseconds release_delay_;
+    // Loaded with the first output and kept: the chunks below need it.
+    std::unique_ptr<MixerLibrary> mixer_;
     bool started_audio_ = false;  // this object initialised SDL's audio subsystem
     bool open_ = false;
     int bytes_per_second_ = 0;  // of the open output
