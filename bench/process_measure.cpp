@@ -66,16 +66,6 @@ long status_kb(pid_t pid, const std::string& key) {
     return -1;
 }
 
-bool painted(Display* d, Window w) {
-    XWindowAttributes attrs;
-    if (!XGetWindowAttributes(d, w, &attrs) || attrs.map_state != IsViewable) return false;
-    XImage* img = XGetImage(d, w, 2, 2, 1, 1, AllPlanes, ZPixmap);
-    if (!img) return false;
-    const unsigned long pixel = XGetPixel(img, 0, 0);
-    XDestroyImage(img);
-    return pixel != 0;  // Xvfb starts windows black; the dark theme is #1C1C1E
-}
-
 bool window_of(Display* d, Window w, pid_t pid) {
     const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", False);
     Atom type;
@@ -88,6 +78,33 @@ bool window_of(Display* d, Window w, pid_t pid) {
         XFree(data);
     }
     return match;
+}
+
+// The mapped top-level window of `pid`, looked for the slow way.
+Window find_window(Display* d, pid_t pid) {
+    Window root_ret, parent;
+    Window* children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes attrs;
+        if (XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable && window_of(d, children[i], pid)) {
+            found = children[i];
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+bool painted(Display* d, Window w) {
+    XWindowAttributes attrs;
+    if (!XGetWindowAttributes(d, w, &attrs) || attrs.map_state != IsViewable) return false;
+    XImage* img = XGetImage(d, w, 2, 2, 1, 1, AllPlanes, ZPixmap);
+    if (!img) return false;
+    const unsigned long pixel = XGetPixel(img, 0, 0);
+    XDestroyImage(img);
+    return pixel != 0;  // Xvfb starts windows black; the dark theme is #1C1C1E
 }
 
 // Waits until the program's window shows a painted frame and returns the
@@ -105,13 +122,17 @@ double first_frame_ms(Display* display, fltest::Process& app, steady_clock::time
             }
             if (!window) {
                 pollfd fd{ConnectionNumber(display), POLLIN, 0};
-                poll(&fd, 1, 50);  // wakes on the next event; the timeout only watches for an early exit
+                // Wakes on the next event; the timeout only watches for an
+                // early exit.
+                if (poll(&fd, 1, 50) == 0) window = find_window(display, app.pid());
                 continue;
             }
         }
         if (painted(display, window)) return duration<double, std::milli>(steady_clock::now() - start).count();
         std::this_thread::sleep_for(milliseconds(1));
     }
+    std::fprintf(stderr, "no painted frame: %s\n",
+                 !app.running() ? "the program ended" : window ? "the window stayed black" : "no window was mapped");
     return -1.0;
 }
 

@@ -68,9 +68,6 @@ int run_fernlark() {
 
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
-    // Loading the GL driver ran a great deal of its code once (static
-    // initialisers, above all); hand those pages back while start-up goes on.
-    std::future<std::size_t> released = std::async(std::launch::async, release_clean_file_pages);
     PreparedFonts fonts = fonts_job.get();
     if (!window || !window->start_gui(std::move(fonts.atlas), error)) {
         std::cerr << "Error: " << error << '\n';
@@ -87,17 +84,17 @@ int run_fernlark() {
 
     SdlWindowPort port(*window);
     bool first = true;
+    std::future<std::size_t> released;
     WindowEvents events;
     while (true) {
         window->begin_frame();
         app->frame(port, events);
         const auto bg = app->background_rgb();
+        if (first) window->reveal();
         window->end_frame(bg[0], bg[1], bg[2], first || events.needs_present);
         if (first) {
-            window->release_font_pixels();  // the GPU has the atlas now
-            window->reveal();
-            // Again for the shader compiler and the rest of the first frame.
-            released.wait();
+            // Start-up ran a great deal of library code once (the GL driver's
+            // loading and shader compiler above all): hand those pages back.
             released = std::async(std::launch::async, release_clean_file_pages);
             first = false;
         }

@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <clocale>
 #include <cmath>
@@ -59,8 +60,14 @@ struct SdlWindow::Impl {
     std::unique_ptr<ImFontAtlas> atlas;
     std::uint64_t last_hash = 0;
     bool have_last = false;
+    // The pointer shape the toolkit asked for last, and SDL's cursors by shape.
+    ImGuiMouseCursor cursor_shown = ImGuiMouseCursor_Arrow;
+    std::array<SDL_Cursor*, ImGuiMouseCursor_COUNT> cursors{};
 
     ~Impl() {
+        for (SDL_Cursor* cursor : cursors) {
+            if (cursor) SDL_FreeCursor(cursor);
+        }
         if (imgui_gl) ImGui_ImplOpenGL3_Shutdown();
         if (imgui_sdl) ImGui_ImplSDL2_Shutdown();
         if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
@@ -156,6 +163,9 @@ bool SdlWindow::start_gui(std::unique_ptr<ImFontAtlas> atlas, std::string& error
     ImGui::CreateContext(impl.atlas.get());
     ImGui::GetIO().IniFilename = nullptr;  // nothing of the toolkit is persisted
     ImGui::GetIO().LogFilename = nullptr;
+    // The backend sets the pointer shape on every frame, which costs the X
+    // server a wake-up each time; update_cursor() does it on change only.
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
     impl.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(impl.window, impl.gl);
     impl.imgui_gl = ImGui_ImplOpenGL3_Init("#version 130");
     if (!impl.imgui_sdl || !impl.imgui_gl) {
@@ -222,6 +232,9 @@ WindowEvents SdlWindow::wait_events(double timeout_seconds) {
 
 void SdlWindow::begin_frame() {
     ImGui_ImplOpenGL3_NewFrame();
+    // The renderer's first NewFrame uploaded the atlas: the CPU copy goes
+    // before the first frame draws (the atlas is locked while it does).
+    if (ImGui::GetIO().Fonts->TexPixelsRGBA32 != nullptr) release_font_pixels();
     ImGui_ImplSDL2_NewFrame();
     // The backend caches the global mouse position; read the real one while
     // the pointer is over the window so hover works under synthetic input.
@@ -233,8 +246,29 @@ void SdlWindow::begin_frame() {
     ImGui::NewFrame();
 }
 
+void SdlWindow::update_cursor() {
+    Impl& impl = *impl_;
+    const ImGuiMouseCursor wanted = ImGui::GetMouseCursor();
+    if (wanted == impl.cursor_shown) return;
+    impl.cursor_shown = wanted;
+    if (wanted < 0 || wanted >= ImGuiMouseCursor_COUNT) {
+        SDL_ShowCursor(SDL_FALSE);
+        return;
+    }
+    static constexpr SDL_SystemCursor kShapes[ImGuiMouseCursor_COUNT] = {
+        SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_SIZEALL,
+        SDL_SYSTEM_CURSOR_SIZENS,   SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENESW,
+        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_NO,
+    };
+    SDL_Cursor*& cursor = impl.cursors[static_cast<std::size_t>(wanted)];
+    if (!cursor) cursor = SDL_CreateSystemCursor(kShapes[wanted]);
+    if (cursor) SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_TRUE);
+}
+
 bool SdlWindow::end_frame(float r, float g, float b, bool force) {
     ImGui::Render();
+    update_cursor();
     ImDrawData* data = ImGui::GetDrawData();
     const std::uint64_t h = hash_draw_data(data);
     const bool changed = !impl_->have_last || h != impl_->last_hash;

@@ -67,17 +67,21 @@ public:
     std::optional<Capture> take_capture();
 
     void set_title(const std::string& title);
-    // The window opens hidden; reveal it once the first frame is drawn, so it
-    // never shows an empty frame (start-up work happens before that).
+    // The window opens hidden so that start-up work never shows as an empty
+    // window; reveal it once the first frame is built, just before it is
+    // rendered: what is drawn into a window that is not mapped yet is lost
+    // (the window system then asks for the frame again).
     void reveal();
     void show();     // visible, restored, raised and focused
     void hide();
     bool has_focus() const;
     bool is_visible() const;
-    // Frees the CPU copy of the font atlas once the GPU has it.
-    void release_font_pixels();
 
 private:
+    // Frees the CPU copy of the font atlas once the GPU has it.
+    void release_font_pixels();
+    // Gives the pointer the shape the last frame asked for, when it changed.
+    void update_cursor();
     SdlWindow() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -15,10 +15,20 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
+// fontconfig's configuration and caches take a few megabytes that nothing
+// needs once the one path is known: let them go again.
+struct FontconfigSession {
+    bool ready = FcInit() != FcFalse;
+    ~FontconfigSession() {
+        if (ready) FcFini();
+    }
+};
+
 }  // namespace
 
 std::optional<SystemFont> find_system_font() {
-    if (!FcInit()) return std::nullopt;
+    const FontconfigSession session;  // outlives the patterns below
+    if (!session.ready) return std::nullopt;
     Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
     if (!pattern) return std::nullopt;
     FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
