@@ -1,11 +1,17 @@
 #include "platform/resident_pages.hpp"
 
+#include <link.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fernlark {
 namespace {
@@ -58,19 +64,24 @@ bool can_release(const Mapping& m) {
     return m.perms[1] == '-' && m.perms[3] == 'p' && m.anonymous_kb == 0u && m.swap_kb == 0u && m.end > m.start;
 }
 
-std::size_t release_clean_file_pages() {
+namespace {
+
+struct Range {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+};
+
+// The mappings that can_release accepts, in address order.
+std::vector<Range> releasable_mappings() {
+    std::vector<Range> out;
     std::ifstream smaps("/proc/self/smaps");
-    if (!smaps) return 0;
-    std::size_t released = 0;
+    if (!smaps) return out;
     // The text of one mapping's header must outlive its fields.
     std::string header, line;
     Mapping current;
     bool have = false;
     const auto finish = [&] {
-        if (have && can_release(current) &&
-            madvise(reinterpret_cast<void*>(current.start), current.end - current.start, MADV_DONTNEED) == 0) {
-            released += current.end - current.start;
-        }
+        if (have && can_release(current)) out.push_back({current.start, current.end});
         have = false;
     };
     while (std::getline(smaps, line)) {
@@ -93,7 +104,61 @@ std::size_t release_clean_file_pages() {
         }
     }
     finish();
-    return released;
+    return out;
+}
+
+bool has_text_relocations(const dl_phdr_info& object) {
+    for (int i = 0; i < object.dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = object.dlpi_phdr[i];
+        if (segment.p_type != PT_DYNAMIC) continue;
+        const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + segment.p_vaddr);
+        for (; entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_TEXTREL) return true;
+            if (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL) != 0) return true;
+        }
+    }
+    return false;
+}
+
+struct Walk {
+    bool mappings_read = false;
+    std::vector<Range> mappings;
+    std::size_t released = 0;
+};
+
+// Called for each loaded object while the dynamic loader's list lock is
+// held: no object can be mapped over or unmapped meanwhile, so what the
+// mappings table says still holds when madvise runs.
+int release_object(dl_phdr_info* object, std::size_t, void* data) {
+    Walk& walk = *static_cast<Walk*>(data);
+    if (!walk.mappings_read) {
+        walk.mappings = releasable_mappings();
+        walk.mappings_read = true;
+    }
+    // Text relocations are written into code pages after loading.
+    if (has_text_relocations(*object)) return 0;
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (int i = 0; i < object->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) != 0 || segment.p_memsz == 0) continue;
+        const std::uintptr_t first = (object->dlpi_addr + segment.p_vaddr) / page * page;
+        const std::uintptr_t last = (object->dlpi_addr + segment.p_vaddr + segment.p_memsz + page - 1) / page * page;
+        for (const Range& mapping : walk.mappings) {
+            const std::uintptr_t from = std::max(first, mapping.start);
+            const std::uintptr_t to = std::min(last, mapping.end);
+            if (from >= to) continue;
+            if (madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) == 0) walk.released += to - from;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::size_t release_clean_file_pages() {
+    Walk walk;
+    dl_iterate_phdr(release_object, &walk);
+    return walk.released;
 }
 
 }  // namespace fernlark

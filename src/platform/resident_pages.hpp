@@ -27,11 +27,12 @@ struct Mapping {
 // The pages stay in the page cache and come back on the next touch.
 bool can_release(const Mapping& mapping);
 
-// Unmaps the pages of every mapping that can_release accepts and returns the
-// bytes of address space advised; other threads may go on meanwhile and
-// simply fault back in what they touch. (A library with text relocations
-// that is being loaded at the same moment would lose them; distributions
-// build none.) Does nothing where /proc/self/smaps cannot be read.
+// Unmaps the pages of the loaded program and libraries that can never have
+// been written (segments without write permission, in mappings that
+// can_release accepts) and returns the bytes advised. Other threads may go
+// on meanwhile and simply fault back in what they touch; no library can be
+// unloaded while it runs, and one still being loaded is left alone. Does
+// nothing where /proc/self/smaps cannot be read.
 std::size_t release_clean_file_pages();
 
 }  // namespace fernlark
