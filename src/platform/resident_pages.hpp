@@ -30,9 +30,12 @@ bool can_release(const Mapping& mapping);
 // Unmaps the pages of the loaded program and libraries that can never have
 // been written (segments without write permission, in mappings that
 // can_release accepts) and returns the bytes advised. Other threads may go
-// on meanwhile and simply fault back in what they touch; no library can be
-// unloaded while it runs, and one still being loaded is left alone. Does
-// nothing where /proc/self/smaps cannot be read.
+// on meanwhile and simply fault back in what they touch. It holds the
+// dynamic loader's list lock throughout, so no library is unloaded (or its
+// addresses reused) under it; a library being loaded meanwhile is either
+// not listed yet or already mapped, and its read-only segments are never
+// written (libraries with text relocations are skipped). Does nothing where
+// /proc/self/smaps cannot be read.
 std::size_t release_clean_file_pages();
 
 }  // namespace fernlark
