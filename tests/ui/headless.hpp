@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -68,5 +69,26 @@ struct ItemBounds {
     ImVec2 max{-1e9f, -1e9f};
     ImVec2 centre() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
 };
+
+// Where each interactive item in `area` can be hovered: the pointer moves
+// over it in a grid of `step` and `frame` runs at every point. The pointer
+// is left outside the window (no frame is run for that).
+template <class Frame>
+std::map<ImGuiID, ItemBounds> scan_hover(Headless& ui, ImRect area, float step, Frame&& frame) {
+    std::map<ImGuiID, ItemBounds> found;
+    for (float y = area.Min.y + step / 2; y < area.Max.y; y += step) {
+        for (float x = area.Min.x + step / 2; x < area.Max.x; x += step) {
+            ui.mouse_at(ImVec2(x, y));
+            frame();
+            if (const ImGuiID id = Headless::hovered()) {
+                ItemBounds& b = found[id];
+                b.min = ImVec2(std::min(b.min.x, x), std::min(b.min.y, y));
+                b.max = ImVec2(std::max(b.max.x, x), std::max(b.max.y, y));
+            }
+        }
+    }
+    ui.mouse_at(ImVec2(-100.0f, -100.0f));
+    return found;
+}
 
 }  // namespace fltest

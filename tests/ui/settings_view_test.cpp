@@ -46,19 +46,7 @@ protected:
 
     // Where each interactive item can be hovered, in a grid over `area`.
     std::map<ImGuiID, fltest::ItemBounds> scan(ImRect area, float step) {
-        std::map<ImGuiID, fltest::ItemBounds> found;
-        for (float y = area.Min.y + step / 2; y < area.Max.y; y += step) {
-            for (float x = area.Min.x + step / 2; x < area.Max.x; x += step) {
-                ui_.mouse_at(ImVec2(x, y));
-                frame();
-                if (const ImGuiID id = fltest::Headless::hovered()) {
-                    fltest::ItemBounds& b = found[id];
-                    b.min = ImVec2(std::min(b.min.x, x), std::min(b.min.y, y));
-                    b.max = ImVec2(std::max(b.max.x, x), std::max(b.max.y, y));
-                }
-            }
-        }
-        ui_.mouse_at(ImVec2(-100.0f, -100.0f));
+        auto found = fltest::scan_hover(ui_, area, step, [this] { frame(); });
         frame();
         return found;
     }

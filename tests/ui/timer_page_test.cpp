@@ -57,21 +57,7 @@ protected:
     // Where each interactive item can be hovered, found by moving the pointer
     // over the window in a grid.
     std::map<ImGuiID, fltest::ItemBounds> scan(float step = 8.0f) {
-        std::map<ImGuiID, fltest::ItemBounds> found;
-        const ImVec2 size = ImGui::GetIO().DisplaySize;
-        for (float y = step / 2; y < size.y; y += step) {
-            for (float x = step / 2; x < size.x; x += step) {
-                ui_.mouse_at(ImVec2(x, y));
-                frame();
-                if (const ImGuiID id = fltest::Headless::hovered()) {
-                    fltest::ItemBounds& b = found[id];
-                    b.min = ImVec2(std::min(b.min.x, x), std::min(b.min.y, y));
-                    b.max = ImVec2(std::max(b.max.x, x), std::max(b.max.y, y));
-                }
-            }
-        }
-        ui_.mouse_at(ImVec2(-100.0f, -100.0f));
-        return found;
+        return fltest::scan_hover(ui_, ImRect(ImVec2(0, 0), ImGui::GetIO().DisplaySize), step, [this] { frame(); });
     }
 
     ImGuiWindow* frame_window() { return ImGui::FindWindowByName("##fernlark"); }
