@@ -12,25 +12,7 @@ namespace {
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-int field_callback(ImGuiInputTextCallbackData* data) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        text->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = text->data();
-        return 0;
-    }
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
-        // *text still holds the content from before this frame's edit.
-        const std::string_view after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-        if (auto limited = limit_insertion(*text, after, kIntentionMaxCharacters)) {
-            data->DeleteChars(0, data->BufTextLen);
-            data->InsertChars(0, limited->text.data(), limited->text.data() + limited->text.size());
-            data->CursorPos = static_cast<int>(limited->cursor);
-            data->SelectionStart = data->SelectionEnd = data->CursorPos;
-        }
-    }
-    return 0;
-}
+int field_callback(ImGuiInputTextCallbackData* data) { return edit_limited_string(data, kIntentionMaxCharacters); }
 
 }  // namespace
 
@@ -49,6 +31,24 @@ std::optional<std::string> update_intention(IntentionBuffer& buffer, const Field
         if (buffer.text != shown) buffer.text = std::string(shown);
     }
     return commit;
+}
+
+int edit_limited_string(ImGuiInputTextCallbackData* data, std::size_t max_characters) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
+        // *text still holds the content from before this frame's edit.
+        const std::string_view after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+        if (auto limited = limit_insertion(*text, after, max_characters)) {
+            data->DeleteChars(0, data->BufTextLen);
+            data->InsertChars(0, limited->text.data(), limited->text.data() + limited->text.size());
+            data->CursorPos = static_cast<int>(limited->cursor);
+            data->SelectionStart = data->SelectionEnd = data->CursorPos;
+        }
+    }
+    return 0;
 }
 
 std::optional<LimitedEdit> limit_insertion(std::string_view before, std::string_view after, std::size_t max_characters) {

@@ -42,6 +42,12 @@ struct LimitedEdit {
 // inserted stretch is cut so the whole fits; else nullopt.
 std::optional<LimitedEdit> limit_insertion(std::string_view before, std::string_view after, std::size_t max_characters);
 
+// The body of an InputText callback for a field that edits a std::string
+// (its UserData) with CallbackResize and CallbackEdit: lets the field grow
+// the string and keeps it within `max_characters` Unicode characters (the
+// field itself counts bytes).
+int edit_limited_string(ImGuiInputTextCallbackData* data, std::size_t max_characters);
+
 // Horizontal inner margin that centres text of `text_width` in a field of
 // `field_width`, never below 4 px.
 float centring_margin(float field_width, float text_width);

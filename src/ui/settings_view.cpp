@@ -59,25 +59,7 @@ bool LanguageList(const Ui& ui, Language& value, Language resolved) {
     return changed;
 }
 
-// Keeps the name within its character limit (the field itself counts bytes)
-// and lets the field grow the string it edits.
-int name_callback(ImGuiInputTextCallbackData* data) {
-    auto* name = static_cast<std::string*>(data->UserData);
-    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-        name->resize(static_cast<std::size_t>(data->BufTextLen));
-        data->Buf = name->data();
-    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
-        // *name still holds the text from before this edit.
-        const std::string_view after(data->Buf, static_cast<std::size_t>(data->BufTextLen));
-        if (auto limited = limit_insertion(*name, after, kNameMaxCharacters)) {
-            data->DeleteChars(0, data->BufTextLen);
-            data->InsertChars(0, limited->text.data(), limited->text.data() + limited->text.size());
-            data->CursorPos = static_cast<int>(limited->cursor);
-            data->SelectionStart = data->SelectionEnd = data->CursorPos;
-        }
-    }
-    return 0;
-}
+int name_callback(ImGuiInputTextCallbackData* data) { return edit_limited_string(data, kNameMaxCharacters); }
 
 bool NameField(const Ui& ui, std::string& name, const char* label) {
     ImFont* font = ui.fonts.get(14);
