@@ -42,6 +42,20 @@ std::string format_clock(std::uint64_t whole_seconds) {
     return out;
 }
 
+std::string remaining_in_words(Language language, std::uint64_t whole_seconds) {
+    const std::uint64_t minutes = whole_seconds / 60;
+    const std::uint64_t seconds = whole_seconds % 60;
+    std::string words;
+    if (minutes > 0) {
+        words = minutes == 1 ? texts::kOneMinute(language) : fill(texts::kMinutesWord(language), {std::to_string(minutes)});
+    }
+    if (seconds > 0 || minutes == 0) {
+        if (!words.empty()) words += ' ';
+        words += seconds == 1 ? texts::kOneSecond(language) : fill(texts::kSecondsWord(language), {std::to_string(seconds)});
+    }
+    return fill(texts::kRemaining(language), {words});
+}
+
 double displayed_remaining_seconds(const TimerState& state, const TimerSettings& settings, Instant now) {
     if (const auto* running = std::get_if<Running>(&state.status)) return remaining_seconds(running->end, now);
     if (const auto* paused = std::get_if<Paused>(&state.status)) {

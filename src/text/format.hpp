@@ -21,6 +21,10 @@ std::uint64_t ceil_seconds(double seconds);
 // "{}:{:02}" of whole minutes and the seconds left over: 25:00, 4:07, 105:00.
 std::string format_clock(std::uint64_t whole_seconds);
 
+// A time in words as a screen reader says it well: "24 minutes 59 seconds
+// remaining", "1 minute remaining", "0 seconds remaining" (Dutch "Nog …").
+std::string remaining_in_words(Language language, std::uint64_t whole_seconds);
+
 // Remaining seconds of the current phase as every view shows them: end − now
 // for a running phase (whole milliseconds, never below 0), the stored time
 // for a paused one (never below 0), the full phase length when idle.

@@ -70,6 +70,11 @@ inline constexpr Text kLast7Days{"Last 7 days", "Afgelopen 7 dagen"};
 // Weekday letters, Monday first.
 inline constexpr Text kWeekdayLetters[7] = {{"M", "M"}, {"T", "D"}, {"W", "W"}, {"T", "D"},
                                             {"F", "V"}, {"S", "Z"}, {"S", "Z"}};
+// Weekday names, Monday first, and a chart bar as a screen reader reads it.
+inline constexpr Text kWeekdayNames[7] = {{"Monday", "maandag"},   {"Tuesday", "dinsdag"}, {"Wednesday", "woensdag"},
+                                          {"Thursday", "donderdag"}, {"Friday", "vrijdag"},  {"Saturday", "zaterdag"},
+                                          {"Sunday", "zondag"}};
+inline constexpr Text kDayBar{"{}: {}", "{}: {}"};
 inline constexpr Text kWorkedOn{"What you worked on this week", "Waar je deze week aan werkte"};
 inline constexpr Text kAllTime{"All time", "Alles bij elkaar"};
 inline constexpr Text kFocusHours{"Focus Hours", "Focusuren"};
@@ -112,6 +117,14 @@ inline constexpr Text kYou{"You", "Jij"};
 inline constexpr Text kYourName{"Your Name", "Je naam"};
 inline constexpr const char* kVersionLine = "Fernlark 2.1.0";
 inline constexpr Text kSavedIn{"Your sessions are saved in", "Je sessies worden bewaard in"};
+
+// ---- Screen readers --------------------------------------------------------------
+// The time in the dial, in words: "24 minutes 59 seconds remaining".
+inline constexpr Text kOneMinute{"1 minute", "1 minuut"};
+inline constexpr Text kMinutesWord{"{} minutes", "{} minuten"};
+inline constexpr Text kOneSecond{"1 second", "1 seconde"};
+inline constexpr Text kSecondsWord{"{} seconds", "{} seconden"};
+inline constexpr Text kRemaining{"{} remaining", "Nog {}"};
 
 // ---- Status line, window title, tray ----------------------------------------------
 inline constexpr Text kPausedMarker{"Paused", "Gepauzeerd"};

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/unicode.hpp"
+#include "ui/accessible.hpp"
 
 namespace fernlark {
 namespace {
@@ -100,6 +101,7 @@ FieldEvents IntentionField(const Ui& ui, IntentionBuffer& buffer, float width, c
     events.enter_pressed = ImGui::InputTextEx("##intention", hint, buffer.text.data(),
                                               static_cast<int>(buffer.text.capacity()) + 1, ImVec2(width, 32.0f),
                                               flags, field_callback, &buffer.text);
+    if (AccessibleNode* node = AccessibleItem(AccessibleRole::Entry, hint, accessible_state::kEditable)) node->text = buffer.text;
     events.gained_focus = ImGui::IsItemActivated();
     events.lost_focus = ImGui::IsItemDeactivated();
     events.has_focus = ImGui::IsItemActive();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/accessible.hpp"
 #include "ui/settings_view.hpp"
 #include "ui/stats_view.hpp"
 #include "ui/timer_layout.hpp"
@@ -36,6 +37,7 @@ void draw_tab_bar(PageContext& page) {
     ImGui::GetWindowDrawList()->AddRectFilled(origin, ImVec2(origin.x + bar.x, origin.y + bar.y),
                                               widget_fills(page.palette.dark).tab_bar, 10.0f);
     float x = origin.x + kTabBarMargin;
+    AccessibleGroup tab_list(AccessibleRole::PageTabList, "", "##tabs");
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         const bool current = page.tab == tabs[i];
         ButtonLook look;
@@ -48,6 +50,8 @@ void draw_tab_bar(PageContext& page) {
         if (PaintedButton(ui, "##tab", tab_label(tabs[i], page.language), ImVec2(widths[i], kTabHeight), look)) {
             page.tab = tabs[i];
         }
+        using namespace accessible_state;
+        AccessibleItem(AccessibleRole::PageTab, tab_label(tabs[i], page.language), kSelectable | (current ? kSelected : 0));
         ImGui::PopID();
         x += widths[i] + kTabGap;
     }
@@ -88,6 +92,7 @@ void draw_page_frame(PageContext& page) {
     ImGui::BeginGroup();
     {
         RightEdge edge(ImGui::GetCursorScreenPos().x + column.width);
+        AccessibleGroup panel(AccessibleRole::Panel, tab_label(page.tab, page.language), "##page");
         switch (page.tab) {
             case Tab::Timer: show_timer_page(page, column.width); break;
             case Tab::Statistics: show_stats_page(page, column.width); break;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/accessible.hpp"
+
 namespace fernlark {
 
 void EndRow(ImVec2 start, float width, float height) {
@@ -24,13 +26,18 @@ void CentredWrappedLabel(const Ui& ui, int px, ImU32 colour, std::string_view te
     const float width = std::max(1.0f, available_width());
     const char* begin = text.data();
     const char* end = begin + text.size();
-    while (begin < end) {
-        const char* cut = font->CalcWordWrapPositionA(1.0f, begin, end, width);
-        if (cut <= begin) cut = begin + 1;
-        CentredLabel(ui, px, colour, std::string_view(begin, static_cast<std::size_t>(cut - begin)));
-        begin = cut;
-        while (begin < end && *begin == ' ') ++begin;
+    const ImVec2 top = ImGui::GetCursorScreenPos();
+    {
+        AccessibleMute lines_are_one_label;
+        while (begin < end) {
+            const char* cut = font->CalcWordWrapPositionA(1.0f, begin, end, width);
+            if (cut <= begin) cut = begin + 1;
+            CentredLabel(ui, px, colour, std::string_view(begin, static_cast<std::size_t>(cut - begin)));
+            begin = cut;
+            while (begin < end && *begin == ' ') ++begin;
+        }
     }
+    AccessibleLabel(text, top, ImVec2(top.x + width, ImGui::GetItemRectMax().y));
 }
 
 }  // namespace fernlark

@@ -9,6 +9,7 @@
 #include "text/format.hpp"
 #include "text/text.hpp"
 #include "text/texts.hpp"
+#include "ui/accessible.hpp"
 #include "ui/intention_field.hpp"
 #include "ui/page_parts.hpp"
 
@@ -43,6 +44,16 @@ bool LanguageList(const Ui& ui, Language& value, Language resolved) {
     bool changed = false;
     LabelledControlRow(ui, texts::kLanguage(resolved), size, [&] {
         ImGui::SetNextItemWidth(size.x);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const ImGuiID combo = ImGui::GetID("##language");
+        if (AccessibleNode* node = AccessibleAt(AccessibleRole::ComboBox, texts::kLanguage(resolved), at,
+                                                ImVec2(at.x + size.x, at.y + size.y), "##language",
+                                                accessible_state::kFocusable)) {
+            node->text = language_choice_label(value, resolved);
+            if (ImGui::GetFocusID() == combo) node->states |= accessible_state::kFocused;
+            // A reader's click opens the list, as a click on the box does.
+            if (accessible_recorder()->take(combo, AccessibleRequest::Kind::Click)) ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, combo));
+        }
         if (ImGui::BeginCombo("##language", language_choice_label(value, resolved))) {
             for (Language choice : kLanguageChoices) {
                 const bool current = choice == value;
@@ -73,6 +84,7 @@ bool NameField(const Ui& ui, std::string& name, const char* label) {
                                              ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit,
                                              name_callback, &name);
         changed = edited && name != before;
+        if (AccessibleNode* node = AccessibleItem(AccessibleRole::Entry, label, accessible_state::kEditable)) node->text = name;
     });
     ImGui::PopFont();
     return changed;

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "text/texts.hpp"
+#include "text/format.hpp"
+#include "text/text.hpp"
+#include "ui/accessible.hpp"
 #include "ui/page_parts.hpp"
 #include "ui/stats_layout.hpp"
 
@@ -58,6 +61,8 @@ void RowWithRightPart(const Ui& ui, int left_px, std::string_view left, bool lef
         draw_text(list, right_font, ImVec2(right_x, start.y + std::floor((height - right_font->FontSize) * 0.5f)),
                   ui.palette.text_weak, right);
     }
+    AccessibleLabel(left, start, ImVec2(std::min(start.x + text_size(left_font, left, left_strong).x, right_x), start.y + height));
+    AccessibleLabel(right, ImVec2(right_x, start.y), ImVec2(start.x + width, start.y + height));
     EndRow(start, width, height);
 }
 
@@ -97,10 +102,20 @@ void Chart(const Ui& ui, const std::array<DayBar, kChartDays>& days, Language la
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = available_width();
     const ImRect area(origin, ImVec2(origin.x + width, origin.y + kChartHeight));
+    const ChartLayout layout = chart_layout(days, origin, width, kChartHeight, ui.palette);
+    if (accessible_recorder()) {
+        // Readers get the bars as a list: "Wednesday: 3 sessions".
+        AccessibleGroup list(AccessibleRole::List, texts::kLast7Days(language), "##chart");
+        for (const ChartBar& bar : layout.bars) {
+            const std::string name = fill(texts::kDayBar(language), {texts::kWeekdayNames[bar.weekday](language),
+                                                                     format_sessions(language, bar.sessions)});
+            AccessibleAt(AccessibleRole::ListItem, name, ImVec2(bar.left, area.Min.y), ImVec2(bar.right, area.Max.y),
+                         std::to_string(&bar - layout.bars.data()));
+        }
+    }
     ImGui::ItemSize(area.GetSize());
     if (!ImGui::ItemAdd(area, 0)) return;  // scrolled out of sight
 
-    const ChartLayout layout = chart_layout(days, origin, width, kChartHeight, ui.palette);
     ImDrawList* list = ImGui::GetWindowDrawList();
     ImFont* font = ui.fonts.get(12);
     for (const ChartBar& bar : layout.bars) {

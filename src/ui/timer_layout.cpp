@@ -40,9 +40,17 @@ DialText dial_text(const TimerState& state, const TimerSettings& settings, doubl
     if (is_running(state) && !settings.show_seconds && state.phase == Phase::Focus) {
         const std::uint64_t minutes = std::min<std::uint64_t>(ceil_seconds(remaining_seconds / 60.0),
                                                               std::numeric_limits<std::uint32_t>::max());
-        return {fill(texts::kMinutes(language), {std::to_string(minutes)}), false};
+        return {fill(texts::kMinutes(language), {std::to_string(minutes)}), false, minutes * 60};
     }
-    return {format_clock(ceil_seconds(remaining_seconds)), true};
+    const std::uint64_t seconds = ceil_seconds(remaining_seconds);
+    return {format_clock(seconds), true, seconds};
+}
+
+std::string time_announcement(const TimerState& state, double remaining_seconds) {
+    const std::uint64_t left = is_running(state) ? ceil_seconds(remaining_seconds / 60.0) : ceil_seconds(remaining_seconds);
+    return fill("{} {} {} {} {}", {state.phase == Phase::Focus ? "focus" : "break", std::to_string(state.cycle_index),
+                                   state.is_extension ? "extension" : "-", std::to_string(state.status.index()),
+                                   std::to_string(left)});
 }
 
 std::string day_summary(Language language, std::uint32_t sessions, std::uint32_t minutes) {

@@ -30,9 +30,15 @@ bool reset_enabled(const TimerState& state);
 struct DialText {
     std::string text;
     bool tabular = false;  // minutes and seconds: digits in equal cells
+    std::uint64_t spoken_seconds = 0;  // what the text stands for, for screen readers
 };
 // "{} min" while a focus phase runs with show_seconds off, else "m:ss".
 DialText dial_text(const TimerState& state, const TimerSettings& settings, double remaining_seconds, Language language);
+
+// When readers are told the time label changed: a key of the phase, the
+// status and, while running, the whole minutes left; so at most once a
+// minute while running, and at every change of phase or status.
+std::string time_announcement(const TimerState& state, double remaining_seconds);
 
 // "3 sessions · 1 h 15 min focused", or "0 sessions" on a day without any.
 std::string day_summary(Language language, std::uint32_t sessions, std::uint32_t minutes);

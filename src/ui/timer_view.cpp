@@ -13,6 +13,7 @@
 #include "text/format.hpp"
 #include "text/text.hpp"
 #include "text/texts.hpp"
+#include "ui/accessible.hpp"
 #include "ui/timer_layout.hpp"
 
 namespace fernlark {
@@ -80,6 +81,11 @@ void draw_ring(PageContext& page, const TimerState& state, float width) {
     const TimerSettings& settings = page.engine.settings();
     const double remaining = displayed_remaining_seconds(state, settings, page.engine.now());
     const float target = ring_fraction(remaining, phase_seconds(state, settings));
+    const DialText dial = dial_text(state, settings, remaining, page.language);
+    if (AccessibleNode* time = AccessibleLabel(remaining_in_words(page.language, dial.spoken_seconds),
+                                               ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), "##time")) {
+        time->announce = time_announcement(state, remaining);
+    }
     const float drawn = std::clamp(
         animation_store().animate_value(ImGui::GetID("##dial"), target, kRingSeconds, ImGui::GetTime(), kRingJump), 0.0f,
         1.0f);
@@ -105,7 +111,7 @@ void draw_ring(PageContext& page, const TimerState& state, float width) {
         list->AddCircleFilled(points[0], kRingStroke * 0.5f, full, 16);
         list->AddCircleFilled(points[arc - 1], kRingStroke * 0.5f, full, 16);
     }
-    draw_dial_text(page, list, centre, diameter, dial_text(state, settings, remaining, page.language));
+    draw_dial_text(page, list, centre, diameter, dial);
 }
 
 void draw_intention(PageContext& page, const TimerState& state, float width) {
@@ -135,6 +141,7 @@ void draw_controls(PageContext& page, const TimerState& state, float width) {
     const bool can_reset = reset_enabled(state);
     place(40.0f);
     if (SecondaryButton(ui, reset, can_reset)) page.actions.emplace_back(std::in_place_type<Reset>);
+    if (can_reset) AccessibleDescribe(texts::kResetTooltip(page.language));
     if (can_reset && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", texts::kResetTooltip(page.language));
     x += reset_width + kBetween;
 
@@ -148,11 +155,13 @@ void draw_controls(PageContext& page, const TimerState& state, float width) {
     if (PaintedButton(ui, "##primary", primary, ImVec2(row.primary_width, kPrimaryHeight), look)) {
         page.actions.emplace_back(std::in_place_type<Toggle>);
     }
+    AccessibleItem(AccessibleRole::PushButton, primary);
     if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     x += row.primary_width + kBetween;
 
     place(40.0f);
     if (SecondaryButton(ui, skip, true)) page.actions.emplace_back(std::in_place_type<Skip>);
+    AccessibleDescribe(texts::kSkipTooltip(page.language));
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", texts::kSkipTooltip(page.language));
 
     end_row(start, width, kControlRowHeight);
@@ -167,8 +176,9 @@ void notice_row(PageContext& page, const char* label, const char* link, ImU32 li
     const ImVec2 link_size = text_size(font, link, true);
     const float link_height = std::max(18.0f, link_size.y + 2.0f);
     const float height = std::max(font->FontSize, link_height);
-    draw_text(ImGui::GetWindowDrawList(), font, ImVec2(start.x, start.y + std::floor((height - font->FontSize) * 0.5f)),
-              page.palette.text, label);
+    const ImVec2 at(start.x, start.y + std::floor((height - font->FontSize) * 0.5f));
+    draw_text(ImGui::GetWindowDrawList(), font, at, page.palette.text, label);
+    AccessibleLabel(label, at, ImVec2(at.x + text_size(font, label).x, at.y + font->FontSize));
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - (link_size.x + 8.0f), start.y + std::floor((height - link_height) * 0.5f)));
     if (LinkButton(ui, link, link_colour)) page.actions.push_back(std::move(action));
     end_row(start, width, height);
@@ -230,8 +240,11 @@ void draw_day_and_week(PageContext& page, const TimerState& state) {
         const ImVec2 row = ImGui::GetCursorScreenPos();
         ImFont* font = page.fonts.get(13);
         draw_text(list, font, row, page.palette.text_weak, texts::kThisWeek(page.language), true);
+        AccessibleLabel(texts::kThisWeek(page.language), row, ImVec2(row.x + text_size(font, texts::kThisWeek(page.language), true).x, row.y + font->FontSize));
         const std::string count = week_count(page.language, week, goal);
-        draw_text(list, font, ImVec2(row.x + width - text_size(font, count).x, row.y), page.palette.text_weak, count);
+        const ImVec2 count_at(row.x + width - text_size(font, count).x, row.y);
+        draw_text(list, font, count_at, page.palette.text_weak, count);
+        AccessibleLabel(count, count_at, ImVec2(row.x + width, row.y + font->FontSize), "##week count");
         end_row(row, width, font->FontSize);
 
         Space(4.0f);

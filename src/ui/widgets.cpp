@@ -9,6 +9,7 @@
 
 #include "text/text.hpp"
 #include "text/texts.hpp"
+#include "ui/accessible.hpp"
 #include "ui/animation.hpp"
 
 namespace fernlark {
@@ -89,6 +90,7 @@ void draw_text(ImDrawList* list, ImFont* font, ImVec2 pos, ImU32 colour, std::st
 void Label(const Ui& ui, int px, ImU32 colour, std::string_view text, bool strong) {
     ImFont* font = ui.fonts.get(px);
     const ImRect bb = reserve(text_size(font, text, strong));
+    AccessibleLabel(text, bb.Min, bb.Max);
     if (ImGui::IsRectVisible(bb.Min, bb.Max)) {
         draw_text(ImGui::GetWindowDrawList(), font, bb.Min, colour, text, strong);
     }
@@ -107,6 +109,7 @@ void WrappedLabel(const Ui& ui, int px, ImU32 colour, std::string_view text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    AccessibleLabel(text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();
@@ -145,7 +148,7 @@ FilledFrame::~FilledFrame() {
 // ---- Buttons -----------------------------------------------------------------
 
 bool PaintedButton(const Ui& ui, const char* id, std::string_view label, ImVec2 size, const ButtonLook& look) {
-    const bool clicked = ImGui::InvisibleButton(id, size);
+    const bool clicked = ImGui::InvisibleButton(id, size) || AccessibleClicked();
     const ImRect bb(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!ImGui::IsItemVisible()) return clicked;
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -176,6 +179,7 @@ bool SecondaryButton(const Ui& ui, std::string_view label, bool enabled) {
     push_id(label);
     if (!enabled) ImGui::BeginDisabled();
     const bool clicked = PaintedButton(ui, "##secondary", label, size, look);
+    AccessibleItem(AccessibleRole::PushButton, label);
     if (!enabled) ImGui::EndDisabled();
     ImGui::PopID();
     if (enabled) hand_cursor_when_hovered();
@@ -190,6 +194,7 @@ bool LinkButton(const Ui& ui, std::string_view text, ImU32 colour) {
     look.strong = true;
     push_id(text);
     const bool clicked = PaintedButton(ui, "##link", text, ImVec2(t.x + 8.0f, std::max(kInteractHeight, t.y + 2.0f)), look);
+    AccessibleItem(AccessibleRole::Link, text);
     ImGui::PopID();
     hand_cursor_when_hovered();
     return clicked;
@@ -221,7 +226,7 @@ ImU32 switch_track_colour(const Palette& palette, float t) {
 }
 
 bool ToggleSwitch(const Ui& ui, bool& value) {
-    const bool clicked = ImGui::InvisibleButton("##switch", ImVec2(kSwitchWidth, kSwitchHeight));
+    const bool clicked = ImGui::InvisibleButton("##switch", ImVec2(kSwitchWidth, kSwitchHeight)) || AccessibleClicked();
     if (clicked) value = !value;
     hand_cursor_when_hovered();
     const ImGuiID id = ImGui::GetItemID();
@@ -247,6 +252,7 @@ bool ToggleRow(const Ui& ui, std::string_view title, std::optional<std::string_v
     ImGui::BeginGroup();
     {
         RightEdge edge(start.x + column);
+        AccessibleMute switch_names_itself;
         WrappedLabel(ui, 15, ui.palette.text, title);
         if (explanation) WrappedLabel(ui, 12, ui.palette.text_weak, *explanation);
     }
@@ -254,6 +260,9 @@ bool ToggleRow(const Ui& ui, std::string_view title, std::optional<std::string_v
     const float height = std::max(ImGui::GetItemRectSize().y, kSwitchHeight);
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - kSwitchWidth, start.y + std::floor((height - kSwitchHeight) * 0.5f)));
     const bool changed = ToggleSwitch(ui, value);
+    using namespace accessible_state;
+    AccessibleItem(AccessibleRole::ToggleButton, title, kCheckable | (value ? kChecked : 0));
+    if (explanation) AccessibleDescribe(*explanation);
     ImGui::SetCursorScreenPos(start);
     ImGui::Dummy(ImVec2(width, height));
     ImGui::PopID();
@@ -297,11 +306,21 @@ bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::
             changed = true;
         }
     }
+    if (auto set = AccessibleValueRequest(); set && maximum >= 1) {
+        // A reader sets the value as a drag would: whole numbers in range.
+        const std::uint32_t next = static_cast<std::uint32_t>(std::clamp(std::lround(*set), 1L, static_cast<long>(maximum)));
+        if (next != value) {
+            value = next;
+            changed = true;
+        }
+    }
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    AccessibleNode* accessible = AccessibleItem(AccessibleRole::Slider, label);
 
     ImDrawList* list = ImGui::GetWindowDrawList();
     draw_text(list, label_font, ImVec2(start.x, start.y + std::floor((line - label_font->FontSize) * 0.5f)), ui.palette.text, label);
     const std::string amount = value_text ? value_text(value) : std::string();
+    if (accessible) accessible->slider = {static_cast<double>(value), 1.0, static_cast<double>(maximum), 1.0, amount};
     const ImVec2 amount_size = text_size(amount_font, amount);
     draw_text(list, amount_font, ImVec2(start.x + width - amount_size.x, start.y + std::floor((line - amount_font->FontSize) * 0.5f)),
               ui.palette.text_weak, amount);
