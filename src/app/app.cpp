@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <tuple>
 
 #include "app/screenshot.hpp"
 #include "platform/desktop_notifications.hpp"
@@ -209,6 +210,10 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
     // 8. Draw.
     std::vector<TimerAction> actions;
     bool settings_changed = false;
+    if (accessibility_) {
+        accessible_recorder()->begin_frame(window_title(status_line_cache_), ImGui::GetIO().DisplaySize, window.has_focus(),
+                                           accessibility_->take_requests());
+    }
     PageContext page{*engine_, snapshot_, language_, palette, fonts_, tab_, intention_, settings_edit_,
                      data_directory_text_, actions, settings_changed};
     draw_page_frame(page);
@@ -220,8 +225,21 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
 
     // 11. Status line. 12. Screenshot.
     update_status_line(window);
+    if (accessibility_) publish_accessible_tree(window);
     if (screenshot_path_) screenshot_step(window);
     if (input_frames_ > 0) --input_frames_;
+}
+
+void App::start_accessibility(const std::string& bus_address) {
+    accessibility_ = AtspiBridge::start(bus_address, &SdlWindow::post_wake);
+    if (accessibility_) install_accessible_recorder();
+}
+
+void App::publish_accessible_tree(WindowPort& window) {
+    AccessibleTree& tree = accessible_recorder()->tree();
+    tree.nodes[0].name = window_title(status_line_cache_);  // the title of this frame
+    std::tie(tree.window_x, tree.window_y) = window.position();
+    if (auto changed = accessible_publisher_.publish(tree)) accessibility_->publish(std::move(changed));
 }
 
 void App::commit_settings(const TimerSettings& edited) {

@@ -17,12 +17,14 @@
 #include "engine/engine.hpp"
 #include "model/chime.hpp"
 #include "notifier/notifier.hpp"
+#include "platform/atspi_bridge.hpp"
 #include "platform/color_scheme.hpp"
 #include "platform/sdl_window.hpp"
 #include "platform/sni_tray.hpp"
 #include "platform/tray_action.hpp"
 #include "stats/stats.hpp"
 #include "store/file_store.hpp"
+#include "ui/accessible.hpp"
 #include "ui/page_frame.hpp"
 
 namespace fernlark {
@@ -69,6 +71,10 @@ public:
     const TimerSettings& settings_being_edited() const { return settings_edit_; }
     std::chrono::year_month_day snapshot_date() const { return snapshot_date_; }
 
+    // Serves the window to screen readers on the accessibility bus at
+    // `bus_address` from now on.
+    void start_accessibility(const std::string& bus_address);
+
     // Fonts are built by the process entry before the first frame.
     void set_fonts(Fonts fonts) { fonts_ = std::move(fonts); }
 
@@ -81,6 +87,7 @@ private:
     void screenshot_step(WindowPort& window);
     void handle_tray(WindowPort& window);
     bool effective_dark() const;
+    void publish_accessible_tree(WindowPort& window);
 
     Clock clock_;
     std::unique_ptr<FileStore> store_;
@@ -106,6 +113,10 @@ private:
     std::unique_ptr<ColorScheme> color_scheme_;
     std::optional<bool> theme_preference_;  // fixed dark/light, else follow the system
     std::optional<bool> applied_dark_;
+
+    // Screen readers (only while an accessibility bus is present)
+    std::unique_ptr<AtspiBridge> accessibility_;
+    AccessiblePublisher accessible_publisher_;
 
     // Screenshot mode
     std::optional<std::string> screenshot_path_;

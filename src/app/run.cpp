@@ -9,6 +9,7 @@
 #include "app/app.hpp"
 #include "app/window_port.hpp"
 #include "model/settings.hpp"
+#include "platform/atspi_bridge.hpp"
 #include "platform/environment.hpp"
 #include "platform/icons.hpp"
 #include "platform/resident_pages.hpp"
@@ -66,6 +67,11 @@ int run_fernlark() {
     std::future<StartupData> data_job =
         std::async(std::launch::async, [&config] { return load_startup_data(config, system_now); });
 
+    // Nor does looking for a screen reader's bus.
+    std::future<std::optional<std::string>> accessibility_job = std::async(std::launch::async, [&config] {
+        return config.use_session_bus ? find_accessibility_bus() : std::nullopt;
+    });
+
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
     PreparedFonts fonts = fonts_job.get();
@@ -81,6 +87,7 @@ int run_fernlark() {
         return 1;
     }
     app->set_fonts(fonts.fonts);
+    if (auto bus = accessibility_job.get()) app->start_accessibility(*bus);
 
     SdlWindowPort port(*window);
     bool first = true;

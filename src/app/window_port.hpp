@@ -3,6 +3,7 @@
 // application object can be driven without a real window in tests.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/sdl_window.hpp"
 
@@ -15,6 +16,8 @@ public:
     virtual void show() = 0;  // visible, restored and focused
     virtual void hide() = 0;
     virtual bool has_focus() const = 0;
+    // The window's top left corner on the screen (for screen readers).
+    virtual std::pair<int, int> position() const { return {0, 0}; }
     virtual void request_capture() = 0;
     virtual std::optional<Capture> take_capture() = 0;
 };
@@ -26,6 +29,7 @@ public:
     void show() override { window_.show(); }
     void hide() override { window_.hide(); }
     bool has_focus() const override { return window_.has_focus(); }
+    std::pair<int, int> position() const override { return window_.position(); }
     void request_capture() override { window_.request_capture(); }
     std::optional<Capture> take_capture() override { return window_.take_capture(); }
 

@@ -321,6 +321,12 @@ void SdlWindow::hide() { SDL_HideWindow(impl_->window); }
 
 bool SdlWindow::has_focus() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
+std::pair<int, int> SdlWindow::position() const {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(impl_->window, &x, &y);
+    return {x, y};
+}
+
 bool SdlWindow::is_visible() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) != 0; }
 
 void SdlWindow::release_font_pixels() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ImFontAtlas;
@@ -75,6 +76,7 @@ public:
     void show();     // visible, restored, raised and focused
     void hide();
     bool has_focus() const;
+    std::pair<int, int> position() const;  // top left on the screen
     bool is_visible() const;
 
 private:
