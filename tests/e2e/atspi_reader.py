@@ -2,10 +2,12 @@
 """Reads Fernlark's accessible tree the way a screen reader does (pyatspi on
 the accessibility bus of DBUS_SESSION_BUS_ADDRESS) and acts on it.
 
+  atspi_reader.py registry               succeeds once the registry answers
   atspi_reader.py dump                   one line per object:
-                                         depth, role, [name], {states}, description, value
+                                         depth role [name] {states} (description) =value/min..max/step
   atspi_reader.py do ROLE NAME           the default action of the first such object
   atspi_reader.py set ROLE NAME VALUE    the Value interface's current value
+  atspi_reader.py extents ROLE NAME      its extents on the screen: x y width height
   atspi_reader.py focus SECONDS          after "ready", every focus event for SECONDS:
                                          role [name] for each
 Exit status 3 when Fernlark is not among the applications, 4 when the
@@ -31,8 +33,6 @@ def application():
     for _ in range(100):
         for app in desktop:
             if app is not None and app.name == "Fernlark":
-                # Read every object afresh: this script outlives no events.
-                app.setCacheMask(pyatspi.cache.NONE) if hasattr(pyatspi, "cache") else None
                 return app
         time.sleep(0.1)
     sys.exit(3)
@@ -56,8 +56,7 @@ def line(depth, acc):
         text += " (%s)" % acc.description
     try:
         value = acc.queryValue()
-        text += " =%g/%g..%g/%g '%s'" % (value.currentValue, value.minimumValue, value.maximumValue,
-                                          value.minimumIncrement, value.get_text() if hasattr(value, "get_text") else "")
+        text += " =%g/%g..%g/%g" % (value.currentValue, value.minimumValue, value.maximumValue, value.minimumIncrement)
     except NotImplementedError:
         pass
     if acc.getRoleName() in ("entry", "combo box"):
@@ -77,6 +76,9 @@ def find(app, role, name):
 
 def main():
     command = sys.argv[1]
+    if command == "registry":
+        print(pyatspi.Registry.getDesktop(0).childCount)
+        return
     app = application()
     if command == "dump":
         for depth, acc in walk(app):

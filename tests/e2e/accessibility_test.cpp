@@ -1,0 +1,216 @@
+// Screen readers end to end: the real binary under Xvfb on a private session
+// bus with the AT-SPI bus launcher and registry, read and driven with pyatspi
+// the way a screen reader reads and drives it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "support/atspi_bus.hpp"
+#include "support/desktop.hpp"
+#include "support/private_bus.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace fltest;
+using namespace std::chrono_literals;
+using ::testing::AllOf;
+using ::testing::ContainsRegex;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// Names of the threads of process `pid`.
+std::string thread_names(pid_t pid) {
+    std::string names;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+        names += read_file((task.path() / "comm").string());
+    }
+    return names;
+}
+
+class ScreenReader : public ::testing::Test {
+protected:
+    // Fernlark on the desktop, with settings.json holding `settings` when given.
+    void start(std::map<std::string, std::optional<std::string>> env = {}, const std::string& settings = "") {
+        if (!settings.empty()) write_file((data.path() / "settings.json").string(), settings);
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+        app = std::make_unique<Fernlark>(desktop, data.str(), FernlarkOptions{env});
+        window = app->wait_for_window();
+        ASSERT_FALSE(window.empty()) << app->stderr_text();
+    }
+
+    // The tree once it holds `expected` (the window publishes it after a frame).
+    std::string dump_with(const std::string& expected) {
+        std::string tree;
+        eventually([&] {
+            tree = atspi.reader({"dump"});
+            return tree.find(expected) != std::string::npos;
+        }, 15s);
+        return tree;
+    }
+
+    std::string act(const std::string& role, const std::string& name) { return atspi.reader({"do", role, name}); }
+
+    Desktop desktop;
+    PrivateBus bus;
+    AtspiBus atspi{bus.address(), desktop.display()};
+    TempDir data;
+    std::unique_ptr<Fernlark> app;
+    std::string window;
+};
+
+struct PageTexts {
+    const char* language;
+    const char* timer_page[7];
+    const char* statistics_tab;
+    const char* stats_page[4];
+    const char* settings_tab;
+    const char* settings_page[6];
+};
+
+const PageTexts kEnglish{
+    "english",
+    {"1 frame [Focus Time \xC2\xB7 14:", "3 page tab [Timer] {enabled,focusable", "selected,sensitive,showing}",
+     "3 label [Focus Time]", "3 push button [Pause] {enabled", "3 entry [What are you working on?]",
+     "3 push button [Skip] {enabled,focusable,sensitive,showing} (Ends the current focus session or break early."},
+    "Statistics",
+    {"2 panel [Statistics]", "3 label [Focus Streak]", "3 list [Last 7 days]", " sessions] {enabled,sensitive"},
+    "Settings",
+    {"3 slider [Focus] {enabled,focusable,sensitive,showing} =25/1..240/1", "3 toggle button [Sound] {checked,",
+     "(A chime when a session or break ends.)", "3 combo box [Language] {enabled,focusable,sensitive",
+     "text='English'", "3 entry [Your Name] {editable"},
+};
+
+const PageTexts kDutch{
+    "dutch",
+    {"1 frame [Focustijd \xC2\xB7 14:", "3 page tab [Timer] {enabled,focusable", "selected,sensitive,showing}",
+     "3 label [Focustijd]", "3 push button [Pauzeer] {enabled", "3 entry [Waar werk je aan?]",
+     "3 push button [Sla over] {enabled,focusable,sensitive,showing} (Be\xC3\xAB" "indigt de huidige focussessie"},
+    "Statistieken",
+    {"2 panel [Statistieken]", "3 label [Focusreeks]", "3 list [Afgelopen 7 dagen]", " sessies] {enabled,sensitive"},
+    "Instellingen",
+    {"3 slider [Focus] {enabled,focusable,sensitive,showing} =25/1..240/1", "3 toggle button [Geluid] {checked,",
+     "(Een belletje als een sessie of pauze eindigt.)", "3 combo box [Taal] {enabled,focusable,sensitive",
+     "text='Nederlands'", "3 entry [Je naam] {editable"},
+};
+
+class EveryPage : public ScreenReader, public ::testing::WithParamInterface<const PageTexts*> {};
+
+}  // namespace
+
+TEST_P(EveryPage, ShowsItsObjectsWithRolesNamesAndStatesInTheLanguageChosen) {
+    const PageTexts& t = *GetParam();
+    start({{"FERNLARK_DEMO", "1"}}, std::string("{\"language\": \"") + t.language + "\"}");
+
+    std::string tree = dump_with("3 label [");
+    EXPECT_THAT(tree, HasSubstr("0 application [Fernlark]"));
+    for (const char* expected : t.timer_page) EXPECT_THAT(tree, HasSubstr(expected));
+    // The time in words, and the day card.
+    EXPECT_THAT(tree, ContainsRegex(std::string(GetParam() == &kEnglish ? "label \\[1[0-9] minutes( [0-9]+ seconds?)? remaining\\]"
+                                                                         : "label \\[Nog 1[0-9] minuten( [0-9]+ seconden?)?\\]")));
+
+    EXPECT_EQ(act("page tab", t.statistics_tab), "done\n");
+    tree = dump_with(t.stats_page[0]);
+    for (const char* expected : t.stats_page) EXPECT_THAT(tree, HasSubstr(expected));
+    EXPECT_THAT(tree, ContainsRegex("4 list item \\[[A-Za-z]+: [0-9]+ sess"));
+
+    EXPECT_EQ(act("page tab", t.settings_tab), "done\n");
+    tree = dump_with(t.settings_page[0]);
+    for (const char* expected : t.settings_page) EXPECT_THAT(tree, HasSubstr(expected));
+    EXPECT_THAT(tree, ContainsRegex(std::string("page tab \\[") + t.settings_tab + "\\] \\{[a-z,]*selected"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EveryPage, ::testing::Values(&kEnglish, &kDutch),
+                         [](const auto& info) { return std::string(info.param->language); });
+
+TEST_F(ScreenReader, TheStartActionStartsTheTimerAndResetIsDisabledUntilThen) {
+    start();
+    const std::string tree = dump_with("push button [Start]");
+    EXPECT_THAT(tree, HasSubstr("3 push button [Reset] {focusable,showing}")) << "disabled: neither enabled nor sensitive";
+    EXPECT_THAT(tree, HasSubstr("label [25 minutes remaining]"));
+    EXPECT_THAT(thread_names(app->process().pid()), HasSubstr("fernlark-a11y"));
+    // A disabled button refuses, as it ignores a click.
+    EXPECT_EQ(act("push button", "Reset"), "refused\n");
+
+    EXPECT_EQ(act("push button", "Start"), "done\n");
+    std::string title;
+    EXPECT_TRUE(eventually([&] {
+        title = desktop.window_name(window);
+        return title.rfind("Focus Time \xC2\xB7 ", 0) == 0;
+    })) << title;
+    EXPECT_THAT(dump_with("push button [Pause]"),
+                AllOf(HasSubstr("1 frame [Focus Time \xC2\xB7 "), HasSubstr("push button [Reset] {enabled"),
+                      HasSubstr("(Back to the first session of the cycle.)")));
+}
+
+TEST_F(ScreenReader, SettingsFollowTheSliderValueAndTheToggleFollowsAClick) {
+    start({{"FERNLARK_TAB", "settings"}});
+    dump_with("slider [Focus]");
+
+    EXPECT_EQ(atspi.reader({"set", "slider", "Focus", "30"}), "set\n");
+    const std::string settings = (data.path() / "settings.json").string();
+    EXPECT_TRUE(eventually([&] { return read_file(settings).find("\"focus_minutes\": 30") != std::string::npos; }))
+        << read_file(settings);
+    EXPECT_THAT(dump_with("=30/1..240/1"), HasSubstr("slider [Focus] {enabled,focusable,sensitive,showing} =30/1..240/1"));
+
+    // A pointer click on the switch, at the extents the reader reports.
+    std::istringstream extents(atspi.reader({"extents", "toggle button", "Auto-start Break"}));
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(extents >> x >> y >> w >> h);
+    EXPECT_EQ(w, 44);
+    EXPECT_EQ(h, 24);
+    desktop.tool({"xdotool", "mousemove", std::to_string(x + w / 2), std::to_string(y + h / 2), "sleep", "0.3", "click", "1"});
+    EXPECT_THAT(dump_with("toggle button [Auto-start Break] {checked"), HasSubstr("toggle button [Auto-start Break] {checked"));
+    EXPECT_TRUE(eventually([&] { return read_file(settings).find("\"auto_start_break\": true") != std::string::npos; }));
+
+    // And the reader's own click turns it off again.
+    EXPECT_EQ(act("toggle button", "Auto-start Break"), "done\n");
+    EXPECT_THAT(dump_with("toggle button [Auto-start Break] {enabled"), HasSubstr("toggle button [Auto-start Break] {enabled"));
+    EXPECT_TRUE(eventually([&] { return read_file(settings).find("\"auto_start_break\": false") != std::string::npos; }));
+}
+
+TEST_F(ScreenReader, FocusEventsFollowTheKeyboard) {
+    start();
+    dump_with("entry [What are you working on?]");
+    TempDir logs;
+    const std::string events = (logs.path() / "focus.txt").string();
+    Process listener(ProcessOptions{
+        .argv = {"/usr/bin/python3", FERNLARK_SOURCE_DIR "/tests/e2e/atspi_reader.py", "focus", "20"},
+        .env = atspi.env(),
+        .stdout_path = events,
+    });
+    ASSERT_TRUE(eventually([&] { return read_file(events).find("ready") != std::string::npos; }, 15s));
+    desktop.tool({"xdotool", "windowfocus", "--sync", window});
+    desktop.tool({"xdotool", "key", "--window", window, "Tab"});
+    std::string seen;
+    EXPECT_TRUE(eventually([&] {
+        seen = read_file(events);
+        return seen.find("ready\n") != std::string::npos && seen.size() > std::string("ready\n").size();
+    }, 10s)) << seen;
+    // The object announced last is the one the tree shows focused.
+    std::string announced = seen.substr(0, seen.size() - 1);
+    announced = announced.substr(announced.rfind('\n') + 1);
+    bool focused = false;
+    std::istringstream tree(atspi.reader({"dump"}));
+    for (std::string line; std::getline(tree, line);) {
+        if (line.find(announced + " {") != std::string::npos && line.find("focused") != std::string::npos) focused = true;
+    }
+    EXPECT_TRUE(focused) << announced << " is not focused in the tree";
+}
+
+TEST(ScreenReaderAbsent, NoBusNoBridgeThread) {
+    Desktop desktop;
+    PrivateBus bus;
+    TempDir data;
+    Fernlark app(desktop, data.str(), FernlarkOptions{{{"DBUS_SESSION_BUS_ADDRESS", bus.address()}}});
+    ASSERT_FALSE(app.wait_for_window().empty()) << app.stderr_text();
+    EXPECT_THAT(thread_names(app.process().pid()), Not(HasSubstr("fernlark-a11y")));
+}
