@@ -174,12 +174,19 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
 
     // 1. Tray actions. 2. Close to tray.
     handle_tray(window);
+    // A window hidden to an icon that no panel shows any more (the panel or
+    // the session bus went away) would be out of reach: bring it back.
+    if (hidden_to_tray_ && !(tray_ && tray_->shown())) {
+        hidden_to_tray_ = false;
+        window.show();
+    }
     if (events.quit_requested) {
         quitting_ = true;
         exit_now_ = true;
     }
     if (events.close_requested) {
-        if (!quitting_ && engine_->settings().close_to_tray && tray_) {
+        // Only to an icon that a panel shows; one that appears later counts from then on.
+        if (!quitting_ && engine_->settings().close_to_tray && tray_ && tray_->shown()) {
             window.hide();
             hidden_to_tray_ = true;
         } else {

@@ -5,6 +5,7 @@
 #include <future>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/app.hpp"
 #include "app/window_port.hpp"
@@ -43,6 +44,18 @@ StartupConfig read_startup_config() {
     return config;
 }
 
+// The baked fonts, or the toolkit's own font when baking failed.
+PreparedFonts take_fonts(std::future<PreparedFonts>& job) {
+    try {
+        return job.get();
+    } catch (const std::exception& e) {
+        std::cerr << "Fernlark: could not bake the fonts: " << e.what() << '\n';
+        PreparedFonts fallback{std::make_unique<ImFontAtlas>(), {}};
+        fallback.fonts = build_fonts(*fallback.atlas, std::nullopt);
+        return fallback;
+    }
+}
+
 }  // namespace
 
 int run_fernlark() {
@@ -52,8 +65,10 @@ int run_fernlark() {
     options.icon_size = kWindowIconSize;
 
     // Baking the fonts needs no window: do it while the window system and
-    // the GL driver load.
-    std::future<PreparedFonts> fonts_job = std::async(std::launch::async, [] {
+    // the GL driver load. (async|deferred: without a thread to spare the job
+    // runs when its result is taken, instead of throwing here.)
+    constexpr auto kJob = std::launch::async | std::launch::deferred;
+    std::future<PreparedFonts> fonts_job = std::async(kJob, [] {
         PreparedFonts prepared{std::make_unique<ImFontAtlas>(), {}};
         prepared.fonts = build_fonts(*prepared.atlas, find_system_font());
         unsigned char* pixels = nullptr;
@@ -65,7 +80,7 @@ int run_fernlark() {
     // Nor does reading the data directory (a large history takes a while).
     const StartupConfig config = read_startup_config();
     std::future<StartupData> data_job =
-        std::async(std::launch::async, [&config] { return load_startup_data(config, system_now); });
+        std::async(kJob, [&config] { return load_startup_data(config, system_now); });
 
     // Nor does looking for a screen reader's bus.
     std::future<std::optional<std::string>> accessibility_job = std::async(std::launch::async, [&config] {
@@ -74,14 +89,21 @@ int run_fernlark() {
 
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
-    PreparedFonts fonts = fonts_job.get();
+    PreparedFonts fonts = take_fonts(fonts_job);
     if (!window || !window->start_gui(std::move(fonts.atlas), error)) {
         std::cerr << "Error: " << error << '\n';
         return 1;
     }
 
+    std::optional<StartupData> data;
+    try {
+        data = data_job.get();
+    } catch (const std::exception& e) {
+        std::cerr << "Error: could not load the data directory: " << e.what() << '\n';
+        return 1;
+    }
     std::string fatal;
-    std::unique_ptr<App> app = App::create(config, data_job.get(), fatal);
+    std::unique_ptr<App> app = App::create(config, std::move(*data), fatal);
     if (!app) {
         std::cerr << "Error: " << fatal << '\n';
         return 1;
@@ -102,7 +124,7 @@ int run_fernlark() {
         if (first) {
             // Start-up ran a great deal of library code once (the GL driver's
             // loading and shader compiler above all): hand those pages back.
-            released = std::async(std::launch::async, release_clean_file_pages);
+            released = std::async(kJob, release_clean_file_pages);
             first = false;
         }
         if (app->wants_exit()) break;

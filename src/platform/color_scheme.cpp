@@ -7,6 +7,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "platform/bus_loop.hpp"
+
 namespace fernlark {
 
 namespace {
@@ -53,19 +55,18 @@ std::optional<bool> dark_from_color_scheme(std::uint32_t value) {
 struct ColorScheme::Impl {
     std::function<void()> wake;
     std::atomic<int> state{kNoAnswer};
+    bool attached_before = false;
 
-    // Declared before the proxy and the matches so it outlives them.
-    std::unique_ptr<sdbus::IConnection> connection;
+    // Made and dropped on the bus thread (and by create/the destructor while
+    // it does not run).
     std::unique_ptr<sdbus::IProxy> portal;
     std::unique_ptr<sdbus::Slot> changed_match;
     std::unique_ptr<sdbus::Slot> owner_match;
 
-    ~Impl() {
-        if (connection) connection->leaveEventLoop();
-        owner_match.reset();
-        changed_match.reset();
-        portal.reset();
-    }
+    // Last, so it stops first: its thread uses everything above.
+    std::unique_ptr<BusLoop> loop;
+
+    ~Impl() { loop.reset(); }
 
     // From the D-Bus thread.
     void update(std::optional<bool> dark) {
@@ -86,68 +87,82 @@ struct ColorScheme::Impl {
                 }
             });
     }
+
+    void attach(sdbus::IConnection& connection);
+    void detach() {
+        owner_match.reset();
+        changed_match.reset();
+        portal.reset();
+    }
 };
+
+void ColorScheme::Impl::attach(sdbus::IConnection& connection) {
+    connection.setMethodCallTimeout(kReadTimeout);
+    portal = sdbus::createProxy(connection, kPortalName, kPortalPath);
+    portal->finishRegistration();
+    // Subscribe before the first read so no change slips between the two.
+    changed_match = std::make_unique<sdbus::Slot>(connection.addMatch(
+        std::string("type='signal',interface='") + kSettingsInterface + "',member='SettingChanged',path='" + kPortalPath +
+            "',arg0='" + kNamespace + "',arg1='" + kKey + "'",
+        [this](sdbus::Message& message) {
+            try {
+                std::string name_space, key;
+                sdbus::Variant value;
+                message >> name_space >> key >> value;
+                update(dark_from_variant(std::move(value)));
+            } catch (...) {
+            }
+        }));
+    owner_match = std::make_unique<sdbus::Slot>(connection.addMatch(
+        std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+            kPortalName + "'",
+        [this](sdbus::Message& message) {
+            try {
+                std::string name, old_owner, new_owner;
+                message >> name >> old_owner >> new_owner;
+                if (!new_owner.empty()) read_async();
+            } catch (...) {
+            }
+        }));
+
+    // The bus would not start a missing portal for us in time anyway: ask
+    // only a running one.
+    auto bus = sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    bool running = false;
+    bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withTimeout(kNameCheckTimeout).withArguments(std::string(kPortalName)).storeResultsTo(running);
+    std::optional<bool> dark;
+    if (running) {
+        try {
+            sdbus::Variant value;
+            portal->callMethod("Read")
+                .onInterface(kSettingsInterface)
+                .withTimeout(kReadTimeout)
+                .withArguments(std::string(kNamespace), std::string(kKey))
+                .storeResultsTo(value);
+            dark = dark_from_variant(std::move(value));
+        } catch (const sdbus::Error&) {
+            // No such setting, or no answer in time: no answer.
+        }
+    }
+    // At start the caller reads the answer itself; after a reconnect the
+    // program learns of a change like any other.
+    if (attached_before) {
+        if (running) update(dark);
+    } else {
+        state = state_of(dark);
+    }
+    attached_before = true;
+}
 
 std::unique_ptr<ColorScheme> ColorScheme::create(std::function<void()> wake) {
     auto impl = std::make_unique<Impl>();
     impl->wake = std::move(wake);
-    try {
-        impl->connection = sdbus::createSessionBusConnection();
-        impl->connection->setMethodCallTimeout(kReadTimeout);
-        impl->portal = sdbus::createProxy(*impl->connection, kPortalName, kPortalPath);
-        impl->portal->finishRegistration();
-        Impl* raw = impl.get();
-        // Subscribe before the first read so no change slips between the two.
-        impl->changed_match = std::make_unique<sdbus::Slot>(impl->connection->addMatch(
-            std::string("type='signal',interface='") + kSettingsInterface + "',member='SettingChanged',path='" + kPortalPath +
-                "',arg0='" + kNamespace + "',arg1='" + kKey + "'",
-            [raw](sdbus::Message& message) {
-                try {
-                    std::string name_space, key;
-                    sdbus::Variant value;
-                    message >> name_space >> key >> value;
-                    raw->update(dark_from_variant(std::move(value)));
-                } catch (...) {
-                }
-            }));
-        impl->owner_match = std::make_unique<sdbus::Slot>(impl->connection->addMatch(
-            std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
-                kPortalName + "'",
-            [raw](sdbus::Message& message) {
-                try {
-                    std::string name, old_owner, new_owner;
-                    message >> name >> old_owner >> new_owner;
-                    if (!new_owner.empty()) raw->read_async();
-                } catch (...) {
-                }
-            }));
-
-        // The bus would not start a missing portal for us in time anyway: ask
-        // only a running one.
-        auto bus = sdbus::createProxy(*impl->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-        bool running = false;
-        bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withTimeout(kNameCheckTimeout).withArguments(std::string(kPortalName)).storeResultsTo(running);
-        if (running) {
-            try {
-                sdbus::Variant value;
-                impl->portal->callMethod("Read")
-                    .onInterface(kSettingsInterface)
-                    .withTimeout(kReadTimeout)
-                    .withArguments(std::string(kNamespace), std::string(kKey))
-                    .storeResultsTo(value);
-                impl->state = state_of(dark_from_variant(std::move(value)));
-            } catch (const sdbus::Error&) {
-                // No such setting, or no answer in time: no answer.
-            }
-        }
-        impl->connection->enterEventLoopAsync();
-    } catch (const std::exception&) {
-        // No session bus: no answer, now or later.
-        impl->changed_match.reset();
-        impl->owner_match.reset();
-        impl->portal.reset();
-        impl->connection.reset();
-    }
+    Impl* raw = impl.get();
+    // No session bus: no answer, now or later. A bus that goes away leaves the
+    // last answer in place until it returns.
+    impl->loop = BusLoop::start("fernlark-theme", {.attach = [raw](sdbus::IConnection& connection) { raw->attach(connection); },
+                                                   .detach = [raw] { raw->detach(); },
+                                                   .lost = {}});
     return std::unique_ptr<ColorScheme>(new ColorScheme(std::move(impl)));
 }
 

@@ -18,7 +18,9 @@ class ColorScheme {
 public:
     // Never fails and never waits long: without a session bus or a running
     // portal there is simply no answer. `wake` is called from the D-Bus thread
-    // whenever the answer changes later; it must be safe from any thread.
+    // ("fernlark-theme") whenever the answer changes later; it must be safe
+    // from any thread. A session bus that goes away keeps the last answer;
+    // the portal is asked again once the bus is back.
     static std::unique_ptr<ColorScheme> create(std::function<void()> wake);
     ~ColorScheme();
     ColorScheme(const ColorScheme&) = delete;

@@ -8,8 +8,25 @@
 #include <memory>
 #include <vector>
 
+#include "platform/app_id.hpp"
+#include "platform/icons.hpp"
+
 namespace fernlark {
 namespace {
+
+using Hints = std::map<std::string, sdbus::Variant>;
+// width, height, rowstride, has alpha, bits per sample, channels, pixels
+using ImageData = sdbus::Struct<std::int32_t, std::int32_t, std::int32_t, bool, std::int32_t, std::int32_t, std::vector<std::uint8_t>>;
+
+Hints notice_hints(bool with_image) {
+    Hints hints{{"desktop-entry", sdbus::Variant(std::string(kApplicationId))}, {"category", sdbus::Variant(std::string("presence"))}};
+    if (with_image) {
+        const IconImage icon = window_icon();
+        hints.emplace("image-data", sdbus::Variant(ImageData(icon.width, icon.height, icon.width * 4, true, 8, 4,
+                                                             std::vector<std::uint8_t>(icon.rgba.begin(), icon.rgba.end()))));
+    }
+    return hints;
+}
 
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
@@ -22,13 +39,18 @@ std::string describe(const sdbus::Error& e) {
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+DesktopNotifications::DesktopNotifications(std::chrono::milliseconds timeout) : timeout_(timeout) {
+    // A name only helps where the desktop's icon lookup finds it.
+    const auto installed = find_installed_icon();
+    if (installed && installed->theme_path.empty()) app_icon_ = kApplicationId;
+}
 
 DesktopNotifications::~DesktopNotifications() { disconnect(); }
 
 void DesktopNotifications::disconnect() {
     proxy_.reset();  // the proxy refers to the connection: drop it first
     connection_.reset();
+    last_id_ = 0;  // a daemon met anew knows nothing of it
 }
 
 std::optional<std::string> DesktopNotifications::connect() {
@@ -55,9 +77,10 @@ std::optional<std::string> DesktopNotifications::show(const std::string& app_nam
         proxy_->callMethod("Notify")
             .onInterface(kInterface)
             .withTimeout(timeout_)
-            .withArguments(app_name, std::uint32_t{0}, std::string{}, title, body, std::vector<std::string>{},
-                           std::map<std::string, sdbus::Variant>{}, std::int32_t{-1})
+            .withArguments(app_name, last_id_, app_icon_, title, body, std::vector<std::string>{}, notice_hints(app_icon_.empty()),
+                           std::int32_t{-1})
             .storeResultsTo(id);
+        last_id_ = id;
         return std::nullopt;
     } catch (const sdbus::Error& e) {
         // Start afresh next time: the bus may have gone away or come back.

@@ -2,7 +2,14 @@
 // Desktop notifications through org.freedesktop.Notifications on the session
 // bus. The connection is made on first use and again after a failure, so a
 // bus or a notification daemon that appears later is picked up.
+//
+// Each notice carries the program's icon: its name when the icon is installed
+// where the desktop looks for it, else the 64 x 64 pixels as "image-data";
+// and the hints "desktop-entry" (the application ID) and "category"
+// ("presence": the user's state changes between focus and break). A notice
+// replaces the one shown before it, so stale timer notices never pile up.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +39,8 @@ private:
     void disconnect();
 
     std::chrono::milliseconds timeout_;
+    std::string app_icon_;          // the icon's name, or "" with image-data
+    std::uint32_t last_id_ = 0;     // what the daemon called the last notice
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<sdbus::IProxy> proxy_;
 };

@@ -99,7 +99,9 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    SDL_SetHint("SDL_APP_NAME", options.app_id.c_str());
+    // The name shown for the program (sound mixers and the like); the class
+    // lets docks match the window with its desktop entry.
+    SDL_SetHint("SDL_APP_NAME", options.title.c_str());
     setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
 

@@ -9,13 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/app_id.hpp"
+
 struct ImFontAtlas;
 
 namespace fernlark {
 
 struct WindowOptions {
     std::string title = "Fernlark";
-    std::string app_id = "Fernlark";
+    std::string app_id = kApplicationId;  // X11 WM_CLASS and Wayland app ID
     float width = 460.0f;
     float height = 760.0f;
     float min_width = 380.0f;

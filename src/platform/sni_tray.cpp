@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -12,6 +13,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "platform/app_id.hpp"
+#include "platform/bus_loop.hpp"
 #include "platform/icons.hpp"
 #include "text/texts.hpp"
 
@@ -26,7 +29,7 @@ constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 
-// Calls made on the GUI thread while the tray is being created give up after this.
+// Calls made while the tray is set up (on the GUI thread at start) give up after this.
 constexpr auto kStartupCallTimeout = std::chrono::milliseconds(50);
 // The watcher answers our registration on the D-Bus thread; nobody waits for it.
 constexpr auto kRegisterTimeout = std::chrono::seconds(5);
@@ -61,28 +64,44 @@ auto guarded(F&& body) -> decltype(body()) {
     }
 }
 
-// The icon in ARGB32, network byte order, as StatusNotifierItem hosts expect.
+// The icon in ARGB32, network byte order, as StatusNotifierItem hosts
+// expect, in each size a panel may want.
 std::vector<Pixmap> icon_pixmaps() {
-    const IconImage icon = tray_icon();
-    std::vector<std::uint8_t> argb(icon.rgba.size());
-    for (size_t i = 0; i + 3 < icon.rgba.size(); i += 4) {
-        argb[i] = icon.rgba[i + 3];
-        argb[i + 1] = icon.rgba[i];
-        argb[i + 2] = icon.rgba[i + 1];
-        argb[i + 3] = icon.rgba[i + 2];
+    std::vector<Pixmap> pixmaps;
+    for (int size : kTrayPixmapSizes) {
+        const IconImage icon = icon_of_size(size);
+        std::vector<std::uint8_t> argb(icon.rgba.size());
+        for (size_t i = 0; i + 3 < icon.rgba.size(); i += 4) {
+            argb[i] = icon.rgba[i + 3];
+            argb[i + 1] = icon.rgba[i];
+            argb[i + 2] = icon.rgba[i + 1];
+            argb[i + 3] = icon.rgba[i + 2];
+        }
+        pixmaps.emplace_back(icon.width, icon.height, std::move(argb));
     }
-    return {Pixmap(icon.width, icon.height, std::move(argb))};
+    return pixmaps;
 }
 
+void write_line(const std::string& line) {
+    const std::string text = line + "\n";  // one write, so threads do not interleave
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// False also when the bus does not answer in time.
 bool name_has_owner(sdbus::IConnection& connection, const std::string& name) {
-    auto bus = sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-    bool owned = false;
-    bus->callMethod("NameHasOwner")
-        .onInterface("org.freedesktop.DBus")
-        .withTimeout(kStartupCallTimeout)
-        .withArguments(name)
-        .storeResultsTo(owned);
-    return owned;
+    try {
+        auto bus = sdbus::createProxy(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+        bool owned = false;
+        bus->callMethod("NameHasOwner")
+            .onInterface("org.freedesktop.DBus")
+            .withTimeout(kStartupCallTimeout)
+            .withArguments(name)
+            .storeResultsTo(owned);
+        return owned;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -101,22 +120,25 @@ struct SniTray::Impl {
     std::uint32_t revision = 1;
 
     const std::vector<Pixmap> pixmaps = icon_pixmaps();
+    // The themed icon when the program is installed: sharp at any panel size.
+    std::string icon_name;
+    std::string icon_theme_path;
 
-    // Declared before the objects and proxies so it outlives them.
-    std::unique_ptr<sdbus::IConnection> connection;
+    // A watcher accepted the current registration: a panel shows the icon.
+    std::atomic<bool> shown{false};
+
+    // The objects on the current connection. The bus thread makes and drops
+    // them (at a reconnect); the GUI thread emits their signals.
+    std::mutex objects_mutex;
     std::unique_ptr<sdbus::IObject> item;
     std::unique_ptr<sdbus::IObject> menu;
     std::unique_ptr<sdbus::IProxy> watcher;
     std::unique_ptr<sdbus::Slot> watcher_match;
 
-    ~Impl() {
-        if (connection) connection->leaveEventLoop();
-        // The handlers are gone with the event loop; drop the objects before the connection.
-        watcher_match.reset();
-        watcher.reset();
-        menu.reset();
-        item.reset();
-    }
+    // Last, so it stops first: the loop's thread uses everything above.
+    std::unique_ptr<BusLoop> loop;
+
+    ~Impl() { loop.reset(); }
 
     void act(TrayAction action) {
         actions.send(action);
@@ -171,23 +193,74 @@ struct SniTray::Impl {
         }
     }
 
-    void register_with_watcher() {
-        watcher->callMethodAsync("RegisterStatusNotifierItem")
+    void set_shown(bool value) {
+        if (shown.exchange(value) != value && wake) wake();
+    }
+
+    // On the bus thread, or on the GUI thread before the loop runs.
+    void register_with_watcher(sdbus::IProxy& proxy) {
+        proxy.callMethodAsync("RegisterStatusNotifierItem")
             .onInterface(kWatcherName)
             .withTimeout(kRegisterTimeout)
             .withArguments(service_name)
-            .uponReplyInvoke([](const sdbus::Error*) {
+            .uponReplyInvoke([this](const sdbus::Error* error) {
                 // A watcher that refuses us leaves the icon unseen; nothing to do about it.
+                set_shown(error == nullptr);
             });
     }
 
-    void export_item();
-    void export_menu();
+    void attach(sdbus::IConnection& connection);
+    void detach();
+    std::unique_ptr<sdbus::IObject> export_item(sdbus::IConnection& connection);
+    std::unique_ptr<sdbus::IObject> export_menu(sdbus::IConnection& connection);
 };
 
-void SniTray::Impl::export_item() {
-    item = sdbus::createObject(*connection, kItemPath);
-    auto& o = *item;
+// Everything on a fresh connection: the bus name, both objects, the watch on
+// the watcher's name, and the registration if a watcher runs already.
+void SniTray::Impl::attach(sdbus::IConnection& connection) {
+    connection.setMethodCallTimeout(kStartupCallTimeout);
+    connection.requestName(service_name);
+    auto new_item = export_item(connection);
+    auto new_menu = export_menu(connection);
+    auto new_watcher = sdbus::createProxy(connection, kWatcherName, kWatcherPath);
+    new_watcher->finishRegistration();
+    sdbus::IProxy* proxy = new_watcher.get();
+    // A watcher that appears later (a panel started after us) or restarts
+    // forgets us, or never knew us: register again.
+    auto match = std::make_unique<sdbus::Slot>(connection.addMatch(
+        std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
+            kWatcherName + "'",
+        [this, proxy](sdbus::Message& message) {
+            try {
+                std::string name, old_owner, new_owner;
+                message >> name >> old_owner >> new_owner;
+                set_shown(false);
+                if (!new_owner.empty()) register_with_watcher(*proxy);
+            } catch (...) {
+            }
+        }));
+    {
+        std::lock_guard lock(objects_mutex);
+        item = std::move(new_item);
+        menu = std::move(new_menu);
+        watcher = std::move(new_watcher);
+        watcher_match = std::move(match);
+    }
+    // The bus does not start a watcher for us: ask only a running one.
+    if (name_has_owner(connection, kWatcherName)) register_with_watcher(*proxy);
+}
+
+void SniTray::Impl::detach() {
+    std::lock_guard lock(objects_mutex);
+    watcher_match.reset();
+    watcher.reset();
+    menu.reset();
+    item.reset();
+}
+
+std::unique_ptr<sdbus::IObject> SniTray::Impl::export_item(sdbus::IConnection& connection) {
+    auto object = sdbus::createObject(connection, kItemPath);
+    auto& o = *object;
     auto constant = [&](const char* name, auto value) {
         o.registerProperty(name).onInterface(kItemInterface).withGetter([value] { return value; });
     };
@@ -196,8 +269,8 @@ void SniTray::Impl::export_item() {
     constant("Title", std::string(texts::kAppName));
     constant("Status", std::string("Active"));
     constant("WindowId", std::int32_t{0});
-    constant("IconThemePath", std::string());
-    constant("IconName", std::string());
+    constant("IconThemePath", icon_theme_path);
+    constant("IconName", icon_name);
     constant("OverlayIconName", std::string());
     constant("AttentionIconName", std::string());
     constant("AttentionMovieName", std::string());
@@ -216,8 +289,11 @@ void SniTray::Impl::export_item() {
     o.registerMethod("Activate").onInterface(kItemInterface).withInputParamNames("x", "y").implementedAs([this](std::int32_t, std::int32_t) {
         guarded([&] { act(TrayAction::Show); });
     });
-    // Middle click and scrolling mean nothing here; the host opens the menu itself.
-    o.registerMethod("SecondaryActivate").onInterface(kItemInterface).withInputParamNames("x", "y").implementedAs([](std::int32_t, std::int32_t) {});
+    // A middle click starts or pauses the timer, like the menu's item.
+    o.registerMethod("SecondaryActivate").onInterface(kItemInterface).withInputParamNames("x", "y").implementedAs([this](std::int32_t, std::int32_t) {
+        guarded([&] { act(TrayAction::StartPause); });
+    });
+    // The host opens the menu itself; scrolling means nothing here.
     o.registerMethod("ContextMenu").onInterface(kItemInterface).withInputParamNames("x", "y").implementedAs([](std::int32_t, std::int32_t) {});
     o.registerMethod("Scroll").onInterface(kItemInterface).withInputParamNames("delta", "orientation").implementedAs([](std::int32_t, const std::string&) {});
 
@@ -228,11 +304,12 @@ void SniTray::Impl::export_item() {
     o.registerSignal("NewToolTip").onInterface(kItemInterface);
     o.registerSignal("NewStatus").onInterface(kItemInterface).withParameters<std::string>("status");
     o.finishRegistration();
+    return object;
 }
 
-void SniTray::Impl::export_menu() {
-    menu = sdbus::createObject(*connection, kMenuPath);
-    auto& o = *menu;
+std::unique_ptr<sdbus::IObject> SniTray::Impl::export_menu(sdbus::IConnection& connection) {
+    auto object = sdbus::createObject(connection, kMenuPath);
+    auto& o = *object;
     o.registerProperty("Version").onInterface(kMenuInterface).withGetter([] { return std::uint32_t{3}; });
     o.registerProperty("TextDirection").onInterface(kMenuInterface).withGetter([] { return std::string("ltr"); });
     o.registerProperty("Status").onInterface(kMenuInterface).withGetter([] { return std::string("normal"); });
@@ -336,6 +413,7 @@ void SniTray::Impl::export_menu() {
     o.registerSignal("LayoutUpdated").onInterface(kMenuInterface).withParameters<std::uint32_t, std::int32_t>("revision", "parent");
     o.registerSignal("ItemActivationRequested").onInterface(kMenuInterface).withParameters<std::int32_t, std::uint32_t>("id", "timestamp");
     o.finishRegistration();
+    return object;
 }
 
 std::unique_ptr<SniTray> SniTray::create(Language language, Sender<TrayAction> actions, std::function<void()> wake) {
@@ -346,36 +424,18 @@ std::unique_ptr<SniTray> SniTray::create(Language language, Sender<TrayAction> a
     impl->quit_label = texts::kQuitFernlark(language);
     impl->start_pause_label = texts::kStart(language);
     impl->service_name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
-    try {
-        impl->connection = sdbus::createSessionBusConnection();
-        // Every call below runs on the GUI thread: none may wait long.
-        impl->connection->setMethodCallTimeout(kStartupCallTimeout);
-        // No watcher, no place to show the icon. The bus does not start one for us.
-        if (!name_has_owner(*impl->connection, kWatcherName)) return nullptr;
-        impl->connection->requestName(impl->service_name);
-        impl->export_item();
-        impl->export_menu();
-
-        impl->watcher = sdbus::createProxy(*impl->connection, kWatcherName, kWatcherPath);
-        impl->watcher->finishRegistration();
-        // A watcher that restarts (a panel restart, say) forgets us: register again.
-        Impl* raw = impl.get();
-        impl->watcher_match = std::make_unique<sdbus::Slot>(impl->connection->addMatch(
-            std::string("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='") +
-                kWatcherName + "'",
-            [raw](sdbus::Message& message) {
-                try {
-                    std::string name, old_owner, new_owner;
-                    message >> name >> old_owner >> new_owner;
-                    if (!new_owner.empty()) raw->register_with_watcher();
-                } catch (...) {
-                }
-            }));
-        impl->register_with_watcher();
-        impl->connection->enterEventLoopAsync();
-    } catch (const std::exception&) {
-        return nullptr;
+    if (const auto installed = find_installed_icon()) {
+        impl->icon_name = kApplicationId;
+        impl->icon_theme_path = installed->theme_path.string();
     }
+    Impl* raw = impl.get();
+    impl->loop = BusLoop::start(
+        "fernlark-tray",
+        {.attach = [raw](sdbus::IConnection& connection) { raw->attach(connection); },
+         .detach = [raw] { raw->detach(); },
+         .lost = [raw] { raw->set_shown(false); }},
+        write_line);
+    if (!impl->loop) return nullptr;
     return std::unique_ptr<SniTray>(new SniTray(std::move(impl)));
 }
 
@@ -385,6 +445,8 @@ SniTray::~SniTray() = default;
 
 const std::string& SniTray::service_name() const { return impl_->service_name; }
 
+bool SniTray::shown() const { return impl_->shown.load(); }
+
 void SniTray::set_tooltip(const std::string& text) {
     {
         std::lock_guard lock(impl_->mutex);
@@ -392,7 +454,8 @@ void SniTray::set_tooltip(const std::string& text) {
         impl_->tooltip = text;
     }
     try {
-        impl_->item->emitSignal("NewToolTip").onInterface(kItemInterface);
+        std::lock_guard lock(impl_->objects_mutex);
+        if (impl_->item) impl_->item->emitSignal("NewToolTip").onInterface(kItemInterface);
     } catch (const std::exception&) {
     }
 }
@@ -407,6 +470,8 @@ void SniTray::set_start_pause_label(bool running, Language language) {
         revision = ++impl_->revision;
     }
     try {
+        std::lock_guard lock(impl_->objects_mutex);
+        if (!impl_->menu) return;
         std::vector<sdbus::Struct<std::int32_t, Properties>> updated;
         updated.emplace_back(kStartPauseId, Properties{{"label", sdbus::Variant(label)}});
         impl_->menu->emitSignal("ItemsPropertiesUpdated")
