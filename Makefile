@@ -6,8 +6,13 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 300
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Where `make install` puts the program (DESTDIR stages it elsewhere), and
+# the build tree that `make install` and `make package` use.
+PREFIX     ?= /usr/local
+DESTDIR    ?=
+INSTALL_BUILD ?= build-install
 
-.PHONY: run test bench fuzz build clean
+.PHONY: run test bench fuzz build clean install uninstall package
 
 run:
 	@scripts/install-deps.sh run
@@ -33,5 +38,22 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target store_fuzz
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# Installing needs no test tools; the tree is configured for PREFIX each time.
+install:
+	@scripts/install-deps.sh run
+	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DFERNLARK_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@cmake -DMANIFEST="$(CURDIR)/$(INSTALL_BUILD)/install_manifest.txt" -P cmake/uninstall.cmake
+
+package:
+	@scripts/install-deps.sh package
+	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DFERNLARK_TESTS=OFF >/dev/null
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	@cd $(INSTALL_BUILD) && cpack -G DEB
+	@ls $(INSTALL_BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(INSTALL_BUILD)

@@ -88,13 +88,19 @@ set(FERNLARK_METAINFO_SCREENSHOTS "${fl_metainfo_shots}")
 configure_file(${fl_data_dir}/${FERNLARK_APP_ID}.metainfo.xml.in ${fl_staged_dir}/${FERNLARK_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${fl_staged_dir}/${FERNLARK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# Written per install (staged under a name of its own, so concurrent installs
+# to other places never mix), then installed like any file.
 install(CODE "
   set(FERNLARK_BIN \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/fernlark\")
-  configure_file(\"${fl_data_dir}/${FERNLARK_APP_ID}.desktop.in\" \"${fl_staged_dir}/${FERNLARK_APP_ID}.desktop\" @ONLY)
-  configure_file(\"${fl_data_dir}/${FERNLARK_APP_ID}.service.in\" \"${fl_staged_dir}/${FERNLARK_APP_ID}.service\" @ONLY)
+  string(MD5 staging \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(staging \"${fl_staged_dir}/\${staging}\")
+  configure_file(\"${fl_data_dir}/${FERNLARK_APP_ID}.desktop.in\" \"\${staging}/${FERNLARK_APP_ID}.desktop\" @ONLY)
+  configure_file(\"${fl_data_dir}/${FERNLARK_APP_ID}.service.in\" \"\${staging}/${FERNLARK_APP_ID}.service\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\" TYPE FILE
+       FILES \"\${staging}/${FERNLARK_APP_ID}.desktop\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/dbus-1/services\" TYPE FILE
+       FILES \"\${staging}/${FERNLARK_APP_ID}.service\")
 ")
-install(FILES ${fl_staged_dir}/${FERNLARK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${fl_staged_dir}/${FERNLARK_APP_ID}.service DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/services)
 
 # ---- uninstall: removes what the last install recorded ----------------------
 add_custom_target(uninstall

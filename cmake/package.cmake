@@ -20,7 +20,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(fernlark_package_doc ALL DEPENDS ${fl_doc_dir}/changelog.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${fl_doc_dir}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/fernlark)
 
 # Directories and files as Debian wants them whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh test   the above plus what the tests need
 #   scripts/install-deps.sh bench  the above plus what the benchmarks need
 #   scripts/install-deps.sh fuzz   the above plus clang's libFuzzer
+#   scripts/install-deps.sh package  what `make package` needs on top of run
 set -euo pipefail
 
 what=${1:-run}
@@ -23,14 +24,19 @@ test_pkgs=(
   at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
 )
+# Building the Debian package (cpack's DEB generator runs dpkg-shlibdeps).
+package_pkgs=(dpkg-dev file)
+# Checking the installed desktop files and the package.
+desktop_test_pkgs=(desktop-file-utils appstream lintian)
 bench_pkgs=(libbenchmark-dev)
 
 pkgs=("${run_pkgs[@]}")
 case "$what" in
   run) ;;
-  test|fuzz) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+  package) pkgs+=("${package_pkgs[@]}") ;;
+  test|fuzz) pkgs+=("${test_pkgs[@]}" "${package_pkgs[@]}" "${desktop_test_pkgs[@]}" "${bench_pkgs[@]}") ;;
   bench) pkgs+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test|bench|fuzz" >&2; exit 2 ;;
+  *) echo "usage: $0 run|test|bench|fuzz|package" >&2; exit 2 ;;
 esac
 
 missing=()

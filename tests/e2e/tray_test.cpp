@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -75,6 +76,7 @@ public:
     std::string start_pause_label() { return menu_labels().at(1); }
 
     void left_click() { item_->callMethod("Activate").onInterface(kItemInterface).withTimeout(5s).withArguments(0, 0); }
+    void middle_click() { item_->callMethod("SecondaryActivate").onInterface(kItemInterface).withTimeout(5s).withArguments(0, 0); }
 
     void click(std::int32_t id) {
         menu_->callMethod("Event")
@@ -180,6 +182,35 @@ TEST_F(Tray, WithoutAWatcherTheCloseButtonQuitsEvenWithCloseToTrayOn) {
     start();
     desktop.close_window(window);
     EXPECT_TRUE(exits_with_zero()) << app->stderr_text();
+}
+
+// A panel that starts after the program (autostart racing the panel at
+// login) gets the icon, and closing hides to it from then on; a panel that
+// restarts gets it again.
+TEST_F(Tray, AWatcherThatAppearsLaterOrRestartsGetsTheIcon) {
+    watcher.reset();
+    close_to_tray_on();
+    start();
+    std::this_thread::sleep_for(2s);
+    watcher = std::make_unique<TestWatcher>(bus.address());
+    ASSERT_TRUE(eventually([&] { return watcher->items().size() == 1; })) << app->stderr_text();
+    panel = std::make_unique<Panel>(bus.address(), watcher->items().front());
+    EXPECT_EQ(panel->tooltip(), "Fernlark");
+    std::this_thread::sleep_for(500ms);  // the registration's reply reaches the program
+    desktop.close_window(window);
+    EXPECT_TRUE(eventually([&] { return !desktop.window_viewable(window); })) << "not hidden to the tray";
+    EXPECT_TRUE(app->process().running());
+
+    // The panel goes: a window hidden to its icon comes back. It returns: the icon registers again.
+    watcher.reset();
+    EXPECT_TRUE(eventually([&] { return desktop.window_viewable(window); }));
+    watcher = std::make_unique<TestWatcher>(bus.address());
+    ASSERT_TRUE(eventually([&] { return watcher->items().size() == 1; })) << app->stderr_text();
+
+    // A middle click starts the timer.
+    panel->middle_click();
+    EXPECT_TRUE(eventually([&] { return stored_status() == "running"; }));
+    EXPECT_EQ(app->stderr_text(), "");
 }
 
 struct LanguageCase {

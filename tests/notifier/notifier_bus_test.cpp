@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <regex>
 #include <thread>
@@ -96,6 +97,9 @@ ScheduledNotice break_end(Instant due) { return {"Break Complete!", "Ready to fo
 
 class NotifierWithServer : public testing::Test {
 protected:
+    // Not installed, whatever this machine has (a test may say otherwise).
+    fltest::ScopedEnv data_home{"XDG_DATA_HOME", "/nonexistent/fernlark-test"};
+    fltest::ScopedEnv data_dirs{"XDG_DATA_DIRS", "/nonexistent/fernlark-test"};
     fltest::PrivateBus bus;
     fltest::ScopedEnv address{"DBUS_SESSION_BUS_ADDRESS", bus.address()};
     fltest::MockNotificationServer server{bus.address()};
@@ -115,10 +119,15 @@ TEST_F(NotifierWithServer, ABackgroundPhaseEndIsShownOnceAtItsDueTime) {
     const std::string calls = server.notify_calls();
     EXPECT_NE(calls.find("'Focus Time Complete!'"), std::string::npos) << calls;
     EXPECT_NE(calls.find("'Time to take a break'"), std::string::npos) << calls;
-    // Application name, no replaced id, no icon, title, body, no actions or hints, default expiry.
+    // Application name, nothing to replace yet, no icon name (not installed), title, body, no actions,
+    // the hints with the 64 x 64 icon's pixels (salmon corner first), default expiry.
     EXPECT_TRUE(std::regex_search(
-        calls, std::regex(R"(\[<'Fernlark'>, <uint32 0>, <''>, <'Focus Time Complete!'>, <'Time to take a break'>, <@as \[\]>, <@a\{sv\} \{\}>, <-1>\])")))
-        << calls;
+        calls, std::regex(R"(\[<'Fernlark'>, <uint32 0>, <''>, <'Focus Time Complete!'>, <'Time to take a break'>, <@as \[\]>, )"
+                          R"(<\{'category': <'presence'>, 'desktop-entry': <'org.fernlark.Fernlark'>, )"
+                          R"('image-data': <\(64, 64, 256, true, 8, 4, \[byte 0xff, 0x89, 0x6b, 0xff, 0xff, 0x89, 0x6b, 0xff,)")))
+        << calls.substr(0, 600);
+    EXPECT_EQ(count(calls, "byte"), 1) << "one byte array";
+    EXPECT_EQ(count(calls, "0x"), 64 * 64 * 4) << "the whole picture";
     const auto shown = worker.shown_at();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_GE(shown[0], due);
@@ -132,6 +141,33 @@ TEST_F(NotifierWithServer, ABackgroundPhaseEndIsShownOnceAtItsDueTime) {
     const std::string after = server.notify_calls();
     EXPECT_EQ(count(after, "'Fernlark'"), 2) << after;
     EXPECT_NE(after.find("'Klaar om weer te focussen?'"), std::string::npos) << after;
+}
+
+// Installed: the icon by its name, no pixels. Each notice replaces the one
+// before it, with the id the daemon gave that one.
+TEST_F(NotifierWithServer, AnInstalledIconIsNamedAndANewerNoticeReplacesTheLast) {
+    fltest::TempDir data;
+    std::filesystem::create_directories(data / "icons/hicolor/64x64/apps");
+    fltest::write_file((data / "icons/hicolor/64x64/apps/org.fernlark.Fernlark.png").string(), "png");
+    fltest::ScopedEnv installed{"XDG_DATA_DIRS", data.str()};
+    Worker worker;
+    worker.send(Foreground{false});
+    worker.send(Schedule{{focus_end(system_now() + 100ms)}});
+    ASSERT_TRUE(fltest::eventually([&] { return count(server.notify_calls(), "'Fernlark'") == 1; }));
+    worker.send(Schedule{{break_end(system_now() + 100ms)}});
+    ASSERT_TRUE(fltest::eventually([&] { return count(server.notify_calls(), "'Fernlark'") == 2; }));
+    const std::string calls = server.notify_calls();
+    const std::string hints = R"(<\{'category': <'presence'>, 'desktop-entry': <'org.fernlark.Fernlark'>\}>)";
+    std::smatch first;
+    ASSERT_TRUE(std::regex_search(calls, first,
+                                  std::regex(R"(\[<'Fernlark'>, <uint32 0>, <'org.fernlark.Fernlark'>, <'Focus Time Complete!'>, )"
+                                             R"(<'Time to take a break'>, <@as \[\]>, )" + hints + R"(, <-1>\])")))
+        << calls;
+    // The daemon's ids start at 1.
+    EXPECT_TRUE(std::regex_search(calls, std::regex(R"(\[<'Fernlark'>, <uint32 1>, <'org.fernlark.Fernlark'>, <'Break Complete!'>, )"
+                                                    R"(<'Ready to focus again\?'>, <@as \[\]>, )" + hints + R"(, <-1>\])")))
+        << calls;
+    EXPECT_TRUE(worker.failures().empty());
 }
 
 TEST_F(NotifierWithServer, AForegroundPhaseEndIsNeverShown) {

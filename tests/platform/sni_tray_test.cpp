@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -144,6 +146,9 @@ protected:
 
     fltest::PrivateBus bus;
     fltest::ScopedEnv env{"DBUS_SESSION_BUS_ADDRESS", bus.address()};
+    // Not installed, whatever this machine has (a test may say otherwise).
+    fltest::ScopedEnv data_home{"XDG_DATA_HOME", "/nonexistent/fernlark-test"};
+    fltest::ScopedEnv data_dirs{"XDG_DATA_DIRS", "/nonexistent/fernlark-test"};
     std::unique_ptr<fltest::TestWatcher> watcher = std::make_unique<fltest::TestWatcher>();
     Receiver<TrayAction> actions;
     std::atomic<int> wakes{0};
@@ -168,17 +173,37 @@ TEST_F(SniTrayTest, ShowsTheIconTitleAndMenuToTheHost) {
     EXPECT_EQ(host.item_property<bool>("ItemIsMenu"), false);
     EXPECT_EQ(host.item_property<sdbus::ObjectPath>("Menu"), "/MenuBar");
     EXPECT_EQ(host.tooltip_title(), "Fernlark");
+    // Not installed: no themed icon, the pixmaps alone.
+    EXPECT_EQ(host.item_property<std::string>("IconName"), "");
 
     const auto pixmaps = host.item_property<std::vector<Pixmap>>("IconPixmap");
-    ASSERT_EQ(pixmaps.size(), 1u);
-    EXPECT_EQ(pixmaps[0].get<0>(), 32);
-    EXPECT_EQ(pixmaps[0].get<1>(), 32);
-    ASSERT_EQ(pixmaps[0].get<2>().size(), 4096u);
-    // ARGB, big-endian: the salmon corner.
-    const std::vector<std::uint8_t> corner(pixmaps[0].get<2>().begin(), pixmaps[0].get<2>().begin() + 4);
-    EXPECT_EQ(corner, (std::vector<std::uint8_t>{0xFF, 0xFF, 0x89, 0x6B}));
+    ASSERT_EQ(pixmaps.size(), 4u);
+    const int sizes[] = {16, 22, 32, 48};
+    for (size_t i = 0; i < pixmaps.size(); ++i) {
+        EXPECT_EQ(pixmaps[i].get<0>(), sizes[i]);
+        EXPECT_EQ(pixmaps[i].get<1>(), sizes[i]);
+        ASSERT_EQ(pixmaps[i].get<2>().size(), static_cast<size_t>(sizes[i] * sizes[i] * 4));
+        // ARGB, big-endian: the salmon corner.
+        const std::vector<std::uint8_t> corner(pixmaps[i].get<2>().begin(), pixmaps[i].get<2>().begin() + 4);
+        EXPECT_EQ(corner, (std::vector<std::uint8_t>{0xFF, 0xFF, 0x89, 0x6B})) << sizes[i];
+    }
 
     EXPECT_EQ(host.menu->getProperty("Version").onInterface(kMenuInterface).get<std::uint32_t>(), 3u);
+}
+
+// Installed in a data directory the desktop searches: the host gets the
+// themed name; installed only under the program's own prefix, a theme path too.
+TEST_F(SniTrayTest, NamesTheInstalledIcon) {
+    fltest::TempDir data;
+    std::filesystem::create_directories(data / "icons/hicolor/48x48/apps");
+    fltest::write_file((data / "icons/hicolor/48x48/apps/org.fernlark.Fernlark.png").string(), "png");
+    fltest::ScopedEnv dirs{"XDG_DATA_DIRS", "/nonexistent:" + data.str()};
+    auto tray = make_tray(Language::English);
+    ASSERT_NE(tray, nullptr);
+    TestHost host(tray->service_name());
+    EXPECT_EQ(host.item_property<std::string>("IconName"), "org.fernlark.Fernlark");
+    EXPECT_EQ(host.item_property<std::string>("IconThemePath"), "");
+    EXPECT_EQ(host.item_property<std::vector<Pixmap>>("IconPixmap").size(), 4u);  // still there for hosts without a theme
 }
 
 // The wire forms exactly as another D-Bus library sees them.
@@ -234,10 +259,14 @@ TEST_F(SniTrayTest, ClicksBecomeActionsAndWakeTheApp) {
     ASSERT_NE(tray, nullptr);
     TestHost host(tray->service_name());
 
+    // The registration woke the app once (the icon is shown now).
+    ASSERT_TRUE(fltest::eventually([&] { return tray->shown() && wakes.load() == 1; }));
+    const int wakes_before = wakes.load() + 1;
+
     // A left click on the icon.
     host.item->callMethod("Activate").onInterface(kItemInterface).withArguments(10, 20);
     EXPECT_EQ(next_action(), TrayAction::Show);
-    EXPECT_EQ(wakes.load(), 1);
+    EXPECT_EQ(wakes.load(), wakes_before);
 
     // Each menu item, top to bottom; the separator does nothing.
     const std::vector<std::int32_t> ids = host.item_ids();
@@ -247,14 +276,19 @@ TEST_F(SniTrayTest, ClicksBecomeActionsAndWakeTheApp) {
     EXPECT_EQ(next_action(), TrayAction::StartPause);
     EXPECT_EQ(next_action(), TrayAction::Quit);
     EXPECT_EQ(actions.try_recv(), std::nullopt);
-    EXPECT_EQ(wakes.load(), 4);
+    EXPECT_EQ(wakes.load() - wakes_before, 3);
 
-    // Events that are not clicks, the other mouse buttons, and the right click that opens the menu.
+    // A middle click starts or pauses.
+    host.item->callMethod("SecondaryActivate").onInterface(kItemInterface).withArguments(1, 1);
+    EXPECT_EQ(next_action(), TrayAction::StartPause);
+
+    // Events that are not clicks, scrolling either way, and the right click that opens the menu.
     host.menu_event(ids[1], "hovered");
     host.menu_event(ids[0], "opened");
-    host.item->callMethod("SecondaryActivate").onInterface(kItemInterface).withArguments(1, 1);
     host.item->callMethod("ContextMenu").onInterface(kItemInterface).withArguments(1, 1);
     host.item->callMethod("Scroll").onInterface(kItemInterface).withArguments(120, std::string("vertical"));
+    host.item->callMethod("Scroll").onInterface(kItemInterface).withArguments(-2147483647 - 1, std::string("horizontal"));
+    host.item->callMethod("Scroll").onInterface(kItemInterface).withArguments(3, std::string("sideways"));
     EXPECT_EQ(actions.try_recv(), std::nullopt);
 
     // A batch of events, with one for an item that does not exist.
@@ -317,15 +351,26 @@ TEST_F(SniTrayTest, TooltipFollowsTheStatusLine) {
 TEST_F(SniTrayTest, RegistersAgainWhenTheWatcherRestarts) {
     auto tray = make_tray(Language::English);
     ASSERT_NE(tray, nullptr);
-    ASSERT_TRUE(fltest::eventually([&] { return watcher->items().size() == 1; }));
+    ASSERT_TRUE(fltest::eventually([&] { return watcher->items().size() == 1 && tray->shown(); }));
     watcher.reset();
+    EXPECT_TRUE(fltest::eventually([&] { return !tray->shown(); }));
     watcher = std::make_unique<fltest::TestWatcher>();
     EXPECT_TRUE(fltest::eventually([&] { return watcher->items() == std::vector<std::string>{tray->service_name()}; }));
+    EXPECT_TRUE(fltest::eventually([&] { return tray->shown(); }));
 }
 
-TEST_F(SniTrayTest, NoWatcherMeansNoTray) {
+// A panel that starts after the program (at login, say) still gets the icon.
+TEST_F(SniTrayTest, AWatcherThatAppearsLaterGetsTheIcon) {
     watcher.reset();
-    EXPECT_EQ(make_tray(Language::English), nullptr);
+    auto tray = make_tray(Language::English);
+    ASSERT_NE(tray, nullptr);
+    std::this_thread::sleep_for(2s);
+    EXPECT_FALSE(tray->shown());
+    const int wakes_before = wakes.load();
+    watcher = std::make_unique<fltest::TestWatcher>();
+    EXPECT_TRUE(fltest::eventually([&] { return watcher->items() == std::vector<std::string>{tray->service_name()}; }));
+    EXPECT_TRUE(fltest::eventually([&] { return tray->shown(); }));
+    EXPECT_GT(wakes.load(), wakes_before);
 }
 
 TEST(SniTrayWithoutBus, NoSessionBusMeansNoTray) {

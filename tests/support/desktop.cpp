@@ -47,6 +47,9 @@ Fernlark::Fernlark(const Desktop& desktop, const std::string& data_dir, Fernlark
         {"WAYLAND_DISPLAY", std::nullopt},
         {"FERNLARK_DATA_DIR", data_dir},
         {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/fernlark-test-bus"},
+        // Not installed, whatever this machine has: no themed icon.
+        {"XDG_DATA_HOME", "/nonexistent/fernlark-test-data"},
+        {"XDG_DATA_DIRS", "/nonexistent/fernlark-test-data"},
         {"SDL_AUDIODRIVER", "dummy"},
         {"LANGUAGE", "en"},
         {"TZ", "UTC"},

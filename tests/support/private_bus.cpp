@@ -8,14 +8,26 @@
 
 namespace fltest {
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus() { start(); }
+
+void PrivateBus::kill() {
+    if (daemon_) daemon_->kill_and_wait();
+}
+
+void PrivateBus::restart() {
+    kill();
+    daemon_.reset();
+    start();
+}
+
+void PrivateBus::start() {
     const std::string config = (dir_ / "session.conf").string();
     write_file(config,
                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                "<busconfig>\n"
                "  <type>session</type>\n"
-               "  <listen>unix:dir=" + dir_.str() + "</listen>\n"
+               "  <listen>unix:path=" + (dir_ / "bus").string() + "</listen>\n"
                "  <auth>EXTERNAL</auth>\n"
                "  <policy context=\"default\">\n"
                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -40,7 +52,7 @@ PrivateBus::PrivateBus() {
     }
     while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
     if (line.empty()) throw std::runtime_error("dbus-daemon did not start");
-    address_ = line;
+    address_ = line.substr(0, line.find(",guid="));
 }
 
 PrivateBus::~PrivateBus() = default;

@@ -13,10 +13,18 @@ class PrivateBus {
 public:
     PrivateBus();  // throws when the daemon does not come up
     ~PrivateBus();
-    // The value for DBUS_SESSION_BUS_ADDRESS.
+    // The value for DBUS_SESSION_BUS_ADDRESS. It names the socket only (no
+    // guid), so it still leads to the bus after a restart().
     const std::string& address() const { return address_; }
 
+    // Kills the daemon (SIGKILL): every client loses the bus at once.
+    void kill();
+    // A new daemon at the same address (after kill()); throws when it does not come up.
+    void restart();
+
 private:
+    void start();
+
     TempDir dir_;
     std::unique_ptr<Process> daemon_;
     std::string address_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -18,6 +19,7 @@ public:
     explicit TestWatcher(const std::string& bus_address) : TestWatcher(sdbus::createSessionBusConnectionWithAddress(bus_address)) {}
     ~TestWatcher() {
         connection_->leaveEventLoop();
+        if (loop_.joinable()) loop_.join();
         object_.reset();
     }
     TestWatcher(const TestWatcher&) = delete;
@@ -46,13 +48,21 @@ private:
         object_->registerProperty("ProtocolVersion").onInterface(iface).withGetter([] { return 0; });
         object_->registerSignal("StatusNotifierItemRegistered").onInterface(iface).withParameters<std::string>();
         object_->finishRegistration();
-        connection_->enterEventLoopAsync();
+        // Its own thread rather than enterEventLoopAsync: a bus that a test
+        // kills ends the loop with an exception, which must not end the test.
+        loop_ = std::thread([this] {
+            try {
+                connection_->enterEventLoop();
+            } catch (...) {
+            }
+        });
     }
 
     mutable std::mutex mutex_;
     std::vector<std::string> items_;
     std::unique_ptr<sdbus::IConnection> connection_;
     std::unique_ptr<sdbus::IObject> object_;
+    std::thread loop_;
 };
 
 }  // namespace fltest
