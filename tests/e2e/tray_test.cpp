@@ -126,7 +126,12 @@ protected:
         if (!watcher) return;
         ASSERT_TRUE(eventually([&] { return !watcher->items().empty(); })) << app->stderr_text();
         panel = std::make_unique<Panel>(bus.address(), watcher->items().front());
+        reply_arrives();
     }
+
+    // The watcher has recorded the icon; its reply, which tells the program
+    // that a panel shows the icon (so closing hides to it), is on its way.
+    static void reply_arrives() { std::this_thread::sleep_for(500ms); }
 
     void close_to_tray_on() { write_file((data / "settings.json").string(), R"({"close_to_tray": true})"); }
 
@@ -196,7 +201,7 @@ TEST_F(Tray, AWatcherThatAppearsLaterOrRestartsGetsTheIcon) {
     ASSERT_TRUE(eventually([&] { return watcher->items().size() == 1; })) << app->stderr_text();
     panel = std::make_unique<Panel>(bus.address(), watcher->items().front());
     EXPECT_EQ(panel->tooltip(), "Fernlark");
-    std::this_thread::sleep_for(500ms);  // the registration's reply reaches the program
+    reply_arrives();
     desktop.close_window(window);
     EXPECT_TRUE(eventually([&] { return !desktop.window_viewable(window); })) << "not hidden to the tray";
     EXPECT_TRUE(app->process().running());

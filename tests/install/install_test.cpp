@@ -80,11 +80,16 @@ Result shell(const std::string& line, std::chrono::milliseconds timeout = 120s) 
 }
 
 // Runs the build tree's install script for `prefix` (staged under `destdir`
-// if not empty) from `work`, which receives its install_manifest.txt, so the
-// build tree's own manifest of a real install stays as it was.
+// if not empty) and writes that install's manifest to `work`/install_manifest.txt.
+// (The script also writes one into the build tree, which `make install` does
+// not use: it installs from a tree of its own.)
 Result install(const fs::path& work, const std::string& prefix, const std::string& destdir = "") {
+    const std::string wrapper = (work / "install.cmake").string();
+    fltest::write_file(wrapper, "include(\"" FERNLARK_BUILD_DIR "/cmake_install.cmake\")\n"
+                                "string(REPLACE \";\" \"\\n\" files \"${CMAKE_INSTALL_MANIFEST_FILES}\")\n"
+                                "file(WRITE \"" + (work / "install_manifest.txt").string() + "\" \"${files}\")\n");
     return shell("cd " + quoted(work.string()) + " && DESTDIR=" + quoted(destdir) + " cmake -DCMAKE_INSTALL_PREFIX=" +
-                 quoted(prefix) + " -P " + quoted(std::string(FERNLARK_BUILD_DIR) + "/cmake_install.cmake"));
+                 quoted(prefix) + " -P " + quoted(wrapper));
 }
 
 // key=value lines of one [group] of a desktop-entry style file.
