@@ -38,19 +38,20 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target store_fuzz
 	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Installing needs no test tools; the tree is configured for PREFIX each time.
+# Installing needs no test tools; the tree is configured for PREFIX each time
+# and keeps the manifest that `make uninstall` reads.
 install:
 	@scripts/install-deps.sh run
-	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DFERNLARK_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	@cmake -S . -B $(INSTALL_BUILD) $(CMAKE_FLAGS) -DFERNLARK_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
-	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install $(INSTALL_BUILD) --prefix "$(PREFIX)" --strip
 
 uninstall:
 	@cmake -DMANIFEST="$(CURDIR)/$(INSTALL_BUILD)/install_manifest.txt" -P cmake/uninstall.cmake
 
 package:
 	@scripts/install-deps.sh package
-	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DFERNLARK_TESTS=OFF >/dev/null
+	@cmake -S . -B $(INSTALL_BUILD) $(CMAKE_FLAGS) -DFERNLARK_TESTS=OFF >/dev/null
 	@cmake --build $(INSTALL_BUILD) -j $(JOBS)
 	@cd $(INSTALL_BUILD) && cpack -G DEB
 	@ls $(INSTALL_BUILD)/*.deb

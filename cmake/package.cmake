@@ -33,11 +33,12 @@ set(CPACK_PACKAGE_VENDOR "The Fernlark developers")
 set(CPACK_PACKAGE_CONTACT "${FERNLARK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "focus timer with breaks, chimes and statistics")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Fernlark is a desktop focus timer for one person, built on the work-then-rest cycle:\n"
-    "a focus phase, a short break, and after every fourth focus session a long break.\n"
-    "It plays a chime when a phase ends, shows a desktop notification while its window\n"
-    "is in the background, keeps an icon in the panel, and draws statistics from the\n"
-    "history of completed sessions. English and Dutch.")
+    "Fernlark is a desktop focus timer for one person, built on the\n"
+    "work-then-rest cycle: a focus phase, a short break, and after every\n"
+    "fourth focus session a long break. It plays a chime when a phase ends,\n"
+    "shows a desktop notification while its window is in the background,\n"
+    "keeps an icon in the panel, and draws statistics from the history of\n"
+    "completed sessions. In English and Dutch.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -13,8 +13,8 @@ foreach(path IN LISTS installed)
     message(STATUS "Removing ${path}")
     file(REMOVE "${path}")
   endif()
-  # share/org.fernlark.Fernlark and what lies below it belong to no one else.
-  string(REGEX MATCH "^(.*/org\\.fernlark\\.Fernlark)/" own "${path}")
+  # share/org.fernlark.Fernlark and share/doc/fernlark belong to no one else.
+  string(REGEX MATCH "^(.*/org\\.fernlark\\.Fernlark|.*/doc/fernlark)/" own "${path}")
   if(own)
     list(APPEND own_dirs "${CMAKE_MATCH_1}")
   endif()

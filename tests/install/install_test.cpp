@@ -269,7 +269,7 @@ TEST(Package, DebianPackageHoldsTheInstallAndPassesLintian) {
         EXPECT_THAT(depends, HasSubstr(package));
     }
 
-    const Result lint = shell("lintian --no-tag-display-limit " + quoted(deb), 240s);
+    const Result lint = shell("lintian --tag-display-limit 0 " + quoted(deb), 240s);
     std::istringstream lines(lint.output);
     std::vector<std::string> errors;
     for (std::string line; std::getline(lines, line);) {
