@@ -25,8 +25,8 @@ add_custom_command(
   VERBATIM)
 
 # ---- screenshots, made by the program's own screenshot mode -----------------
-# Sample data, light theme, English, under a private X server; no session bus,
-# no sound. Installed under share/<id>/screenshots; the metainfo points at
+# cmake/take_screenshots.sh runs the program with sample data under a private
+# X server. Installed under share/<id>/screenshots; the metainfo points at
 # them under FERNLARK_SCREENSHOT_BASE_URL, where a release publishes them
 # (AppStream wants web addresses for screenshots, not local files).
 option(FERNLARK_SCREENSHOTS "Make the metainfo screenshots at build time (needs xvfb-run)" ON)
@@ -34,7 +34,6 @@ set(FERNLARK_SCREENSHOT_BASE_URL "" CACHE STRING
     "Web address under which the screenshots are published; empty leaves them out of the metainfo")
 find_program(FERNLARK_XVFB_RUN xvfb-run)
 set(fl_shots timer statistics settings)
-set(fl_shot_tabs timer stats settings)
 set(fl_shot_captions "Focus time running, with the intention and today's totals"
                      "Statistics: the week against its goal, the streak and the last seven days"
                      "Settings: lengths, auto-start, sound and notifications")
@@ -42,21 +41,13 @@ set(fl_shot_files "")
 set(fl_metainfo_shots "")
 if(FERNLARK_SCREENSHOTS AND FERNLARK_XVFB_RUN)
   set(fl_shot_dir ${CMAKE_BINARY_DIR}/screenshots)
-  set(fl_shot_commands "")
-  foreach(shot tab IN ZIP_LISTS fl_shots fl_shot_tabs)
+  foreach(shot IN LISTS fl_shots)
     list(APPEND fl_shot_files ${fl_shot_dir}/${shot}.png)
-    list(APPEND fl_shot_commands
-      COMMAND ${CMAKE_COMMAND} -E env FERNLARK_DEMO=1 FERNLARK_SCREENSHOT=${fl_shot_dir}/${shot}.png
-              FERNLARK_TAB=${tab} FERNLARK_THEME=light FERNLARK_DATA_DIR=${fl_shot_dir}/data
-              LANGUAGE=en LANG=C.UTF-8 LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy
-              DBUS_SESSION_BUS_ADDRESS=unix:path=${fl_shot_dir}/no-bus
-              ${FERNLARK_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:fernlark>)
   endforeach()
   add_custom_command(
     OUTPUT ${fl_shot_files}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${fl_shot_dir}/data
-    ${fl_shot_commands}
-    DEPENDS fernlark
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/take_screenshots.sh $<TARGET_FILE:fernlark> ${fl_shot_dir}
+    DEPENDS fernlark ${CMAKE_SOURCE_DIR}/cmake/take_screenshots.sh
     COMMENT "Taking the screenshots"
     VERBATIM)
   install(FILES ${fl_shot_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/${FERNLARK_APP_ID}/screenshots)
