@@ -178,7 +178,7 @@ TEST_F(StagedInstall, MetainfoPassesTheValidator) {
     EXPECT_THAT(check.output, Not(HasSubstr("W:"))) << check.output;
 
     const std::string text = fltest::read_file(metainfo.string());
-    for (const std::string part : {"<id>" + kId + "</id>", std::string("<summary xml:lang=\"nl\">"),
+    for (const std::string& part : {"<id>" + kId + "</id>", std::string("<summary xml:lang=\"nl\">"),
                                    "<launchable type=\"desktop-id\">" + kId + ".desktop</launchable>",
                                    std::string("<binary>fernlark</binary>"), std::string("<release version=\"2.1.0\""),
                                    std::string("<content_rating type=\"oars-1.1\"")}) {
