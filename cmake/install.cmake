@@ -83,6 +83,10 @@ install(FILES ${fl_staged_dir}/${FERNLARK_APP_ID}.metainfo.xml DESTINATION ${CMA
 # to other places never mix), then installed like any file.
 install(CODE "
   set(FERNLARK_BIN \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/fernlark\")
+  # Both Exec keys split their value at spaces unless it is quoted.
+  if(FERNLARK_BIN MATCHES \" \")
+    set(FERNLARK_BIN \"\\\"\${FERNLARK_BIN}\\\"\")
+  endif()
   string(MD5 staging \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
   set(staging \"${fl_staged_dir}/\${staging}\")
   configure_file(\"${fl_data_dir}/${FERNLARK_APP_ID}.desktop.in\" \"\${staging}/${FERNLARK_APP_ID}.desktop\" @ONLY)

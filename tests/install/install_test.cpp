@@ -214,18 +214,22 @@ TEST_F(StagedInstall, IconsAreTheProgramsOwnDrawingAtEverySize) {
     EXPECT_THAT(svg, HasSubstr("stroke=\"#FFFFFF\""));
 }
 
-// PREFIX=$HOME/.local without root, then the uninstall script with that
-// install's manifest.
+// PREFIX=$HOME/.local without root (a home with a space in its name), then
+// the uninstall script with that install's manifest.
 TEST(Install, IntoAHomePrefixAndOutAgain) {
     fltest::TempDir dir;
-    const fs::path prefix = dir / "home/.local";
+    const fs::path prefix = dir / "my home/.local";
     const Result installed = install(dir.path(), prefix.string());
     ASSERT_EQ(installed.status, 0) << installed.output;
     EXPECT_EQ(files_under(prefix), expected_files());
-    const std::string entry = fltest::read_file((prefix / ("share/applications/" + kId + ".desktop")).string());
-    EXPECT_EQ(group(entry, "Desktop Entry")["Exec"], (prefix / "bin/fernlark").string());
+    const fs::path entry = prefix / ("share/applications/" + kId + ".desktop");
+    const Result check = shell("desktop-file-validate " + quoted(entry.string()));
+    EXPECT_EQ(check.status, 0) << check.output;
+    const std::string exec = "\"" + (prefix / "bin/fernlark").string() + "\"";
+    EXPECT_EQ(group(fltest::read_file(entry.string()), "Desktop Entry")["Exec"], exec);
+    EXPECT_EQ(group(fltest::read_file(entry.string()), "Desktop Action skip")["Exec"], exec + " --skip");
     EXPECT_EQ(group(fltest::read_file((prefix / ("share/dbus-1/services/" + kId + ".service")).string()), "D-BUS Service")["Exec"],
-              (prefix / "bin/fernlark").string());
+              exec);
 
     const Result removed = shell("cmake -DMANIFEST=" + quoted((dir / "install_manifest.txt").string()) + " -P " +
                                  quoted(std::string(FERNLARK_SOURCE_DIR) + "/cmake/uninstall.cmake"));
