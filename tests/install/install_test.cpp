@@ -17,9 +17,14 @@
 
 #include <stb_image.h>
 
+#include <sdbus-c++/sdbus-c++.h>
+
 #include "platform/icons.hpp"
+#include "support/private_bus.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_watcher.hpp"
+#include "support/xvfb.hpp"
 
 namespace {
 
@@ -246,6 +251,37 @@ TEST(Install, IntoAHomePrefixAndOutAgain) {
                               quoted(std::string(FERNLARK_SOURCE_DIR) + "/cmake/uninstall.cmake"));
     EXPECT_NE(none.status, 0);
     EXPECT_THAT(none.output, HasSubstr("no install manifest"));
+}
+
+// The installed program knows it is installed: its tray names the themed icon,
+// with the theme under its own prefix (one the desktop does not search).
+TEST(Install, TheInstalledProgramOffersItsThemedIcon) {
+    fltest::TempDir dir;
+    const fs::path prefix = dir / "opt/fernlark";
+    const Result installed = install(dir.path(), prefix.string());
+    ASSERT_EQ(installed.status, 0) << installed.output;
+
+    fltest::Xvfb xvfb;
+    fltest::PrivateBus bus;
+    fltest::TestWatcher watcher(bus.address());
+    fltest::Process app({.argv = {(prefix / "bin/fernlark").string()},
+                         .env = {{"DISPLAY", xvfb.display()},
+                                 {"WAYLAND_DISPLAY", std::nullopt},
+                                 {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+                                 {"FERNLARK_DATA_DIR", (dir / "data").string()},
+                                 {"XDG_DATA_HOME", (dir / "nowhere").string()},
+                                 {"XDG_DATA_DIRS", (dir / "nowhere").string()},
+                                 {"SDL_AUDIODRIVER", "dummy"}}});
+    ASSERT_TRUE(fltest::eventually([&] { return watcher.items().size() == 1; }, 20s));
+    auto connection = sdbus::createSessionBusConnectionWithAddress(bus.address());
+    auto item = sdbus::createProxy(*connection, watcher.items().front(), "/StatusNotifierItem");
+    auto property = [&](const char* name) {
+        return item->getProperty(name).onInterface("org.kde.StatusNotifierItem").get<std::string>();
+    };
+    EXPECT_EQ(property("IconName"), kId);
+    EXPECT_EQ(property("IconThemePath"), (prefix / "share/icons").string());
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.wait_for(10s), 0);
 }
 
 // `make package` in small: CPack's DEB generator on the build tree.
