@@ -98,7 +98,7 @@ void BusLoop::run() {
                 if (report_) {
                     try {
                         report_("Fernlark: the session bus went away (" + why +
-                                "); running on without the tray icon and the desktop's colour scheme until it returns");
+                                "); no tray icon, desktop colour scheme or notifications until it returns");
                     } catch (...) {
                     }
                 }
