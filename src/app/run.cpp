@@ -83,7 +83,7 @@ int run_fernlark() {
         std::async(kJob, [&config] { return load_startup_data(config, system_now); });
 
     // Nor does looking for a screen reader's bus.
-    std::future<std::optional<std::string>> accessibility_job = std::async(std::launch::async, [&config] {
+    std::future<std::optional<std::string>> accessibility_job = std::async(kJob, [&config] {
         return config.use_session_bus ? find_accessibility_bus() : std::nullopt;
     });
 
