@@ -35,6 +35,9 @@ TEST(Startup, CompletesPhasesThatEndedWhileClosedBeforeTheFirstFrameWithoutAChim
     Fernlark app(desktop, data.str(), {.env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}}});
     const std::string id = app.wait_for_window();
     ASSERT_FALSE(id.empty()) << app.stderr_text();
+    // The window exists, unmapped, before the data is loaded; it is shown with
+    // the first frame, after the catch-up.
+    ASSERT_TRUE(eventually([&] { return desktop.window_viewable(id); }, std::chrono::seconds(10)));
 
     // Focus 1 ended 45 min ago, its break 40 min ago, focus 2 15 min ago, its
     // break 10 min ago: focus 3 runs now.
