@@ -3,11 +3,14 @@
 // document tree first. The decoder enforces the rules the reader itself does
 // not know: exact keys, no key twice, unsigned integers in 32 bits, null only
 // where a field is optional, the lower-case names and the status union.
+// Numbers are handed over as text and converted with std::from_chars, which is
+// exact for every JSON number.
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <span>
@@ -79,15 +82,57 @@ struct Frame {
     std::uint32_t seen = 0;   // one bit per field given
 };
 
-// One scalar as the reader reports it. Negative numbers (and -0) arrive as
-// Float so that an unsigned field rejects every signed literal.
+// One scalar as the reader reports it. Numbers stay text until a field says
+// what it wants of them, so a number inside an unknown key is never converted.
 struct Scalar {
-    enum class Kind { Null, Bool, Unsigned, Float, String } kind;
+    enum class Kind { Null, Bool, Number, String } kind;
     bool flag = false;
-    std::uint64_t number = 0;
-    double real = 0.0;
-    std::string_view text;
+    std::string_view text;  // a string's value, or a number's JSON text
 };
+
+// A whole number from 0 to 4294967295 written without sign, fraction or
+// exponent; nullopt for any other number.
+std::optional<std::uint32_t> read_u32(std::string_view number) {
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
+    return value;
+}
+
+// The power of ten of the first significant digit of a JSON number text
+// (1e400 → 400, 0.01 → -2, 250 → 2); 0 when every digit is 0.
+std::int64_t decimal_order(std::string_view number) {
+    const std::size_t exponent_at = std::min(number.find_first_of("eE"), number.size());
+    const std::string_view mantissa = number.substr(0, exponent_at);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return 0;
+    std::int64_t order = first < point ? static_cast<std::int64_t>(point - first - 1)
+                                       : -static_cast<std::int64_t>(first - point);
+    std::int64_t exponent = 0;
+    std::string_view digits = number.substr(std::min(exponent_at + 1, number.size()));
+    const bool negative = digits.starts_with('-');
+    if (negative || digits.starts_with('+')) digits.remove_prefix(1);
+    for (const char c : digits) exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    return order + (negative ? -exponent : exponent);
+}
+
+// Any JSON number as the nearest double. Beyond the range of a double it
+// saturates at the largest finite value of its sign (1e400, a 400-digit
+// integer), below it it is 0: the engine then bounds it like any other value
+// out of range.
+double read_double(std::string_view number) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        const bool negative = number.starts_with('-');
+        if (decimal_order(number) >= 0) value = std::numeric_limits<double>::max();
+        else value = 0.0;
+        if (negative) value = -value;
+    }
+    return value;
+}
 
 // The keys of one open object, to find a key given twice. Capacity is kept
 // between objects so a long history costs no allocations here.
@@ -135,19 +180,30 @@ void append_key(std::string& out, std::string_view key) {
 
 class Decoder {
 public:
-    explicit Decoder(Target target) : target_(target) {}
+    // `numbers`, when given, holds the original text of every number in the
+    // document, in order: the reader then sees a copy with placeholders.
+    explicit Decoder(Target target, std::span<const std::string_view> numbers = {})
+        : target_(target), numbers_(numbers) {}
 
-    // Handler interface of rapidjson::Reader.
+    // Handler interface of rapidjson::Reader. Numbers arrive as text
+    // (kParseNumbersAsStringsFlag); the reader's own conversions are unused.
     bool Null() { return scalar({Scalar::Kind::Null}); }
     bool Bool(bool b) { return scalar({Scalar::Kind::Bool, b}); }
-    bool Int(int i) { return negative(i); }
-    bool Int64(std::int64_t i) { return negative(static_cast<double>(i)); }
-    bool Uint(unsigned u) { return scalar({Scalar::Kind::Unsigned, false, u}); }
-    bool Uint64(std::uint64_t u) { return scalar({Scalar::Kind::Unsigned, false, u}); }
-    bool Double(double d) { return scalar({Scalar::Kind::Float, false, 0, d}); }
-    bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
+    bool Int(int) { return false; }
+    bool Int64(std::int64_t) { return false; }
+    bool Uint(unsigned) { return false; }
+    bool Uint64(std::uint64_t) { return false; }
+    bool Double(double) { return false; }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        std::string_view text(s, n);
+        if (!numbers_.empty()) {
+            if (next_number_ >= numbers_.size()) return fail("unexpected number");
+            text = numbers_[next_number_++];
+        }
+        return scalar({Scalar::Kind::Number, false, text});
+    }
     bool String(const char* s, rapidjson::SizeType n, bool) {
-        return scalar({Scalar::Kind::String, false, 0, 0.0, std::string_view(s, n)});
+        return scalar({Scalar::Kind::String, false, std::string_view(s, n)});
     }
     bool StartObject() { return start(true); }
     bool StartArray() { return start(false); }
@@ -156,6 +212,7 @@ public:
     bool EndArray(rapidjson::SizeType) { return end(); }
 
     const std::string& error() const { return error_; }
+    Target target() const { return target_; }
     TimerSettings& settings() { return settings_; }
     TimerState& timer() { return timer_; }
     SessionHistory& sessions() { return sessions_; }
@@ -169,8 +226,6 @@ private:
         std::optional<double> remaining;
         std::string end_problem, remaining_problem;
     };
-
-    bool negative(double value) { return scalar({Scalar::Kind::Float, false, 0, value == 0.0 ? -0.0 : value}); }
 
     // `member` names a member of the innermost value in the message.
     bool fail(std::string_view reason, std::string_view member = {}) {
@@ -357,9 +412,13 @@ private:
         switch (type) {
             case FieldType::U32:
             case FieldType::OptU32:
-                good = (v.kind == Scalar::Kind::Unsigned && v.number <= std::numeric_limits<std::uint32_t>::max()) ||
-                       (is_null && type == FieldType::OptU32);
-                number = static_cast<std::uint32_t>(v.number);
+                if (v.kind == Scalar::Kind::Number) {
+                    const auto value = read_u32(v.text);
+                    good = value.has_value();
+                    number = value.value_or(0);
+                } else {
+                    good = is_null && type == FieldType::OptU32;
+                }
                 break;
             case FieldType::Bool: good = v.kind == Scalar::Kind::Bool; break;
             case FieldType::Text:
@@ -369,7 +428,7 @@ private:
                 // that are not UTF-8; such a text cannot be kept.
                 if (is_text && !is_valid_utf8(v.text)) return fail("the string holds a lone UTF-16 surrogate");
                 break;
-            case FieldType::Float: good = v.kind == Scalar::Kind::Unsigned || v.kind == Scalar::Kind::Float; break;
+            case FieldType::Float: good = v.kind == Scalar::Kind::Number; break;
             case FieldType::Instant:
                 if (is_text) instant = parse_instant(v.text);
                 good = instant.has_value();
@@ -384,7 +443,7 @@ private:
                 if (good) status_.end = instant;
                 else status_.end_problem = expectation(type);
             } else {
-                if (good) status_.remaining = v.kind == Scalar::Kind::Unsigned ? static_cast<double>(v.number) : v.real;
+                if (good) status_.remaining = read_double(v.text);
                 else status_.remaining_problem = expectation(type);
             }
             return true;
@@ -433,6 +492,8 @@ private:
     }
 
     Target target_;
+    std::span<const std::string_view> numbers_;
+    std::size_t next_number_ = 0;
     std::vector<Frame> frames_;
     std::vector<KeySet> keys_;  // by depth; used by object frames
     std::string error_;
@@ -456,14 +517,78 @@ std::string with_position(std::string message, std::string_view text, std::size_
     return message + " at line " + std::to_string(line) + ", column " + std::to_string(offset - line_start + 1);
 }
 
-// Runs the reader over the whole text; empty on success, else the reason.
-std::string run(Decoder& decoder, std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF")) return with_position("a byte-order mark is not allowed", text, 0);
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the JSON number at the start of `text`, taken as the reader
+// takes it; 0 when no valid number starts there.
+std::size_t json_number_length(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t first = i;
+        while (i < text.size() && is_digit(text[i])) ++i;
+        return i > first;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '0') ++i;
+    else if (!digits()) return 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits()) return 0;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digits()) return 0;
+    }
+    return i;
+}
+
+// The text with each number replaced by a 0 padded with spaces to the same
+// length, so the reader's positions still point into the original, and the
+// original numbers in order.
+struct MaskedNumbers {
+    std::string text;
+    std::vector<std::string_view> numbers;
+};
+
+MaskedNumbers mask_numbers(std::string_view text) {
+    MaskedNumbers out{std::string(text), {}};
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+            continue;
+        }
+        if (c != '-' && !is_digit(c)) continue;
+        // Anything else is not a number: the reader stops there.
+        const std::size_t length = json_number_length(text.substr(i));
+        if (length == 0) continue;
+        out.numbers.push_back(text.substr(i, length));
+        out.text[i] = '0';
+        std::fill_n(out.text.begin() + static_cast<std::ptrdiff_t>(i + 1), length - 1, ' ');
+        i += length - 1;
+    }
+    return out;
+}
+
+// One pass of the reader over the whole text; empty on success, else the
+// reason. `too_big` tells that the reader refused a number out of its range.
+std::string run_reader(Decoder& decoder, std::string_view text, bool& too_big) {
+    // Numbers are handed over as text and converted exactly by the decoder:
+    // the reader's own conversion of numbers with many digits or large
+    // exponents reads out of bounds.
     constexpr unsigned kFlags =
-        rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+        rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
     rapidjson::MemoryStream stream(text.data(), text.size());
     rapidjson::Reader reader;
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, decoder);
+    too_big = result.Code() == rapidjson::kParseErrorNumberTooBig;
     if (result.IsError()) {
         const std::string message = result.Code() == rapidjson::kParseErrorTermination && !decoder.error().empty()
                                         ? decoder.error()
@@ -473,6 +598,21 @@ std::string run(Decoder& decoder, std::string_view text) {
     // The reader treats a NUL byte as the end of the text.
     if (stream.Tell() != text.size()) return with_position("unexpected character after the value", text, stream.Tell());
     return {};
+}
+
+// Runs the reader over the whole text; empty on success, else the reason.
+std::string run(Decoder& decoder, std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) return with_position("a byte-order mark is not allowed", text, 0);
+    bool too_big = false;
+    std::string error = run_reader(decoder, text, too_big);
+    if (!too_big) return error;
+    // Even when it hands numbers over as text, the reader refuses one beyond
+    // the range of a double (1e400, an integer of 400 digits), though any
+    // JSON number is valid. Such a text is read once more with the numbers
+    // masked, and the decoder takes their original texts in order.
+    const MaskedNumbers masked = mask_numbers(text);
+    decoder = Decoder(decoder.target(), masked.numbers);
+    return run_reader(decoder, masked.text, too_big);
 }
 
 }  // namespace

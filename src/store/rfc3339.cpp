@@ -40,11 +40,24 @@ bool expect(std::string_view text, std::size_t& pos, char c) {
 }  // namespace
 
 std::string format_instant(Instant instant) {
-    const sys_days day = floor<days>(instant);
-    const year_month_day ymd{day};
-    const std::int64_t ns_of_day = (instant - day).count();
-    const std::int64_t secs = ns_of_day / 1'000'000'000;
-    const std::int64_t nanos = ns_of_day % 1'000'000'000;
+    // Split into whole seconds and nanoseconds before going to days: the day
+    // of the earliest instants begins before the instant's range, so it cannot
+    // be taken back to nanoseconds (1677-09-21T00:12:43.145224192Z).
+    constexpr std::int64_t kNsPerSecond = 1'000'000'000, kSecondsPerDay = 86'400;
+    const std::int64_t count = instant.time_since_epoch().count();
+    std::int64_t seconds = count / kNsPerSecond;
+    std::int64_t nanos = count % kNsPerSecond;
+    if (nanos < 0) {
+        nanos += kNsPerSecond;
+        --seconds;
+    }
+    std::int64_t day_number = seconds / kSecondsPerDay;
+    std::int64_t secs = seconds % kSecondsPerDay;
+    if (secs < 0) {
+        secs += kSecondsPerDay;
+        --day_number;
+    }
+    const year_month_day ymd{sys_days{days{day_number}}};
 
     std::string out;
     out.reserve(30);

@@ -2,6 +2,9 @@
 // values that the good texts must produce.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "store/formats.hpp"
 
 namespace fernlark {
@@ -134,7 +137,22 @@ const Case kCases[] = {
     {"8", File::Settings, R"({"focus_minutes": 25,})", false},
     {"8", File::Settings, "{'focus_minutes': 25}", false},
     {"8", File::Timer, TIMER_WITH_STATUS(R"({"kind": "paused", "remaining_seconds": NaN})"), false},
-    {"8", File::Timer, TIMER_WITH_STATUS(R"({"kind": "paused", "remaining_seconds": 1e400})"), false},
+    // Any JSON number, however large or small, where any number is accepted or
+    // the key is unknown.
+    {"4", File::Timer, TIMER_WITH_STATUS(R"({"kind": "paused", "remaining_seconds": 1e400})"), true},
+    {"4", File::Timer, TIMER_WITH_STATUS(R"({"kind": "paused", "remaining_seconds": -1E+400})"), true},
+    {"4", File::Timer, TIMER_WITH_STATUS(R"({"kind": "paused", "remaining_seconds": 1e-400})"), true},
+    {"4", File::Timer, TIMER_WITH_STATUS(R"({"kind": "paused", "remaining_seconds": )" + std::string(400, '9') + "}"), true},
+    {"1", File::Settings, R"({"theme": 1e400, "focus_minutes": 30})", true},
+    {"1", File::Settings, R"({"theme": [-1e400, 0.1e-99999999999999999999]})", true},
+    {"1", File::Settings, "{\"theme\": -" + std::string(400, '1') + ", \"focus_minutes\": 30}", true},
+    {"1", File::Sessions, "[[\"2026-03-02T09:25:00Z\", 1, null, 1e400]]", false},  // still one value too many
+    {"4", File::Settings, R"({"focus_minutes": 1e400})", false},
+    {"4", File::Settings, "{\"focus_minutes\": " + std::string(400, '1') + "}", false},
+    {"8", File::Settings, R"({"theme": 1e400 x})", false},
+    {"8", File::Settings, R"({"theme": 1e400, "focus_minutes": 01})", false},
+    {"8", File::Settings, R"({"theme": 1e400, "focus_minutes": -})", false},
+    {"8", File::Settings, R"({"theme": 1e400, "focus_minutes": 1.})", false},
 };
 
 TEST(FormatsRead, EachRuleAcceptsAndRejects) {
@@ -181,6 +199,42 @@ TEST(FormatsRead, GoodTextsGiveTheirValues) {
     EXPECT_EQ((*sessions)[2], (SessionRecord{Instant{sys_days{2000y / January / 1}}, 0, "Scriptie ü"}));
 }
 
+// The remaining time is read as the double nearest to its text, ties to even;
+// beyond the range of a double it saturates and below it it is 0.
+TEST(FormatsRead, NumbersAreReadExactlyWhateverTheirSize) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"754.567", 754.567},
+        {"0.1e1", 1.0},
+        {"-0", -0.0},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"9007199254740993", 9007199254740992.0},
+        {"1.00000000000000011102230246251565404236316680908203125", 1.0},
+        {"1.00000000000000011102230246251565404236316680908203126", 1.0000000000000002},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"2e-324", 0.0},
+        {"1e400", kMax},
+        {"-1e400", -kMax},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"0.00000000001e+411", kMax},
+        {"100000e-99999999999999999999999", 0.0},
+        {std::string(400, '9'), kMax},
+        {"-" + std::string(400, '9') + ".5", -kMax},
+        {"0." + std::string(400, '0') + "1e400", 0.1},
+    };
+    for (const auto& c : cases) {
+        const auto timer = parse_timer(R"({"status": {"kind": "paused", "remaining_seconds": )" + c.text + "}}");
+        ASSERT_TRUE(timer) << c.text << ": " << timer.error();
+        const double read = std::get<Paused>(timer->status).remaining_seconds;
+        EXPECT_EQ(read, c.value) << c.text;
+        EXPECT_EQ(std::signbit(read), std::signbit(c.value)) << c.text;
+    }
+}
+
 TEST(FormatsRead, ReasonsNameThePlaceOfTheProblem) {
     const struct {
         File file;
@@ -195,6 +249,11 @@ TEST(FormatsRead, ReasonsNameThePlaceOfTheProblem) {
         {File::Sessions, R"([["2026-03-02T09:25:00Z", "1"]])", "[0].duration_seconds: expected a whole number"},
         {File::Settings, "{\"a\": 1,\n}", "Missing a name for object member at line 2, column 1"},
         {File::Settings, "{\"\\n\": 1, \"\\n\": 1}", "\"\\n\": this key occurs twice"},
+        // Read again with its numbers masked, a text with a huge number still
+        // names the place of its problem.
+        {File::Settings, "{\"theme\": 1e400,\n  \"focus_minutes\": 2.5}",
+         "focus_minutes: expected a whole number from 0 to 4294967295 at line 2, column "},
+        {File::Settings, "{\"theme\": 1e400,\n  \"focus_minutes\": 2.}", "at line 2, column 22"},
     };
     for (const auto& c : cases) {
         EXPECT_NE(error_of(c.file, c.text).find(c.reason), std::string::npos)
