@@ -30,19 +30,6 @@ TimerSettings bounded_settings(TimerSettings settings) {
     return settings;
 }
 
-// A paused time read from a file may be anything a JSON number can hold.
-double bounded_paused_seconds(double seconds) {
-    if (std::isnan(seconds) || seconds <= 0.0) return 0.0;
-    return std::min(seconds, kMaxPausedSeconds);
-}
-
-TimerState bounded_state(TimerState state) {
-    if (auto* paused = std::get_if<Paused>(&state.status)) {
-        paused->remaining_seconds = bounded_paused_seconds(paused->remaining_seconds);
-    }
-    return state;
-}
-
 bool at_cycle_start(const TimerState& s) {
     return s.phase == Phase::Focus && s.cycle_index == 1 && is_idle(s) && !s.is_extension;
 }
@@ -86,12 +73,41 @@ TimerState next_state(const TimerState& state, Instant base, const TimerSettings
 
 Engine::Engine(TimerSettings settings, TimerState state, Clock clock)
     : settings_(bounded_settings(std::move(settings))),
-      state_(bounded_state(std::move(state))),
+      state_(std::move(state)),
       clock_(std::move(clock)),
-      now_(clock_()) {}
+      now_(clock_()) {
+    // A stored state may hold anything a JSON number or an instant can.
+    if (auto* paused = std::get_if<Paused>(&state_.status)) {
+        paused->remaining_seconds = bounded_paused_seconds(paused->remaining_seconds);
+    }
+    bound_running_end();
+}
 
-void Engine::advance(bool background) {
+double Engine::longest_phase_seconds() const {
+    return std::max(kMaxFocusMinutes * settings_.seconds_per_minute, phase_seconds(state_, settings_));
+}
+
+// Not a number or not above 0 is nothing left; more than any phase can last
+// is the whole phase again.
+double Engine::bounded_paused_seconds(double seconds) const {
+    if (std::isnan(seconds) || seconds <= 0.0) return 0.0;
+    if (seconds > longest_phase_seconds()) return std::min(phase_seconds(state_, settings_), kMaxPausedSeconds);
+    return std::min(seconds, kMaxPausedSeconds);
+}
+
+// An end further ahead than any phase can last comes from a clock that was set
+// back or from an edited file; counted down as it stands it would show days
+// left. The phase starts over from now instead.
+void Engine::bound_running_end() {
+    auto* running = std::get_if<Running>(&state_.status);
+    if (running == nullptr || running->end <= add_seconds(now_, longest_phase_seconds())) return;
+    running->end = add_seconds(now_, phase_seconds(state_, settings_));
+    events_.emplace_back(StateChanged{});
+}
+
+int Engine::advance(bool background) {
     now_ = clock_();
+    bound_running_end();
     int completed = 0;
     while (completed < kMaxCompletionsPerAdvance) {
         const auto* running = std::get_if<Running>(&state_.status);
@@ -100,6 +116,16 @@ void Engine::advance(bool background) {
         ++completed;
     }
     if (completed > 0) events_.emplace_back(StateChanged{});
+    return completed;
+}
+
+void Engine::catch_up(bool background) {
+    int completed = 0;
+    while (completed < kMaxCatchUpCompletions) {
+        const int step = advance(background);
+        completed += step;
+        if (step < kMaxCompletionsPerAdvance) break;
+    }
 }
 
 void Engine::complete_phase(Instant at, bool skipped, bool background) {
@@ -114,12 +140,20 @@ void Engine::complete_phase(Instant at, bool skipped, bool background) {
     }
     const bool finished_was_break = state_.phase == Phase::Break;
     state_ = next_state(state_, at, settings_);
+    // A phase end that is not the latest one due (the phase after it is over
+    // too) or lies more than a minute back belongs to a catch-up: at start-up,
+    // after a suspend or past the completion limit of one advance. It is
+    // completed in background mode, so however many phases a catch-up
+    // completes, at most its latest end is announced.
+    const auto* next_running = std::get_if<Running>(&state_.status);
+    const bool overtaken = next_running != nullptr && next_running->end <= now_;
+    const bool long_past = at < add_seconds(now_, -kAnnounceWindowSeconds);
     TransitionFlags flags;
     flags.finished_was_break = finished_was_break;
     flags.next_is_break = state_.phase == Phase::Break;
     flags.skipped = skipped;
     flags.auto_started = is_running(state_);
-    flags.background = background;
+    flags.background = background || overtaken || long_past;
     flags.next_is_long_break = is_long_break(state_);
     last_transition_ = flags;
     events_.emplace_back(PhaseEnded{flags});
@@ -129,7 +163,9 @@ std::optional<ChimeKind> Engine::apply(const TimerAction& action) {
     // The pause chime follows what the user saw: a running timer asked to stop,
     // even when the advance below finds that phase already over.
     const bool was_running = is_running(state_);
-    advance(false);
+    // Every phase that is over is completed first, so the action meets the
+    // current phase and every session due is recorded.
+    catch_up(false);
     return apply_action(action, was_running);
 }
 
@@ -189,7 +225,7 @@ std::optional<ChimeKind> Engine::undo_last() {
         state_ = std::move(record->saved_state);
         events_.emplace_back(StateChanged{});
         // A restored running phase may have ended during the undo window.
-        advance(false);
+        catch_up(false);
     }
     return ChimeKind::Control;
 }

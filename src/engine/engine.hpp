@@ -71,12 +71,19 @@ inline constexpr double kUndoWindowSeconds = 8.0;
 inline constexpr double kExtensionOfferSeconds = 60.0;
 inline constexpr std::uint32_t kExtensionMinutes = 5;
 inline constexpr int kMaxCompletionsPerAdvance = 256;
+// A catch-up (before an action, at start-up) goes on advancing until nothing
+// is due, but stops after this many completions: at the usual lengths that is
+// more than four years of auto-started phases, and it bounds the events one
+// call can queue when the clock has run wild.
+inline constexpr int kMaxCatchUpCompletions = 256 * kMaxCompletionsPerAdvance;
+// A phase end further in the past than this is completed without announcing
+// it: nobody is waiting for a chime about a phase that ended long ago.
+inline constexpr double kAnnounceWindowSeconds = 60.0;
 
-// The longest time a paused phase may hold: the longest phase the limited
-// settings can make (240 minutes at the largest time scale, about 7.6 years).
-// A stored remaining time beyond it, negative or NaN is brought into
-// 0..kMaxPausedSeconds when the engine is made, so a resume always yields an
-// end instant well inside the instant's range.
+// The longest time a paused phase may hold, whatever the settings: the
+// longest phase the limited settings can make at the largest time scale
+// (about 7.6 years), so a resume always yields an end instant well inside
+// the instant's range. The engine bounds it further by its settings.
 inline constexpr double kMaxPausedSeconds = kMaxFocusMinutes * kMaxSecondsPerMinute;
 
 // The phase after `state`, started automatically from `base` when its
@@ -88,8 +95,15 @@ class Engine {
 public:
     Engine(TimerSettings settings, TimerState state, Clock clock);
 
-    // Completes every phase whose end has been reached (at most 256 per call).
-    void advance(bool background);
+    // Completes every phase whose end has been reached (at most 256 per call)
+    // and returns how many it completed. Only the latest phase end that is
+    // due, and only when it lies at most a minute in the past, can be
+    // announced; every other one is completed in background mode.
+    int advance(bool background);
+
+    // Advances until no phase end is due any more (or kMaxCatchUpCompletions
+    // were completed), so the state is the current phase again.
+    void catch_up(bool background);
 
     // Advances (background false), then carries out the action. Returns the
     // chime to play; the caller sends it only when sound is enabled.
@@ -117,6 +131,11 @@ public:
 
 private:
     void complete_phase(Instant at, bool skipped, bool background);
+    // The longest a phase may still last: 240 scaled minutes, or the current
+    // phase's own length when a stored focus length makes it longer.
+    double longest_phase_seconds() const;
+    double bounded_paused_seconds(double seconds) const;
+    void bound_running_end();
     std::optional<ChimeKind> apply_action(const TimerAction& action, bool was_running);
     std::optional<ChimeKind> toggle(bool was_running);
     std::optional<ChimeKind> skip();

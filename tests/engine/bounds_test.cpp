@@ -104,14 +104,17 @@ TEST_F(EngineTest, AStoredFocusLengthBeyondAnyLimitSaturates) {
     EXPECT_EQ(records(engine.take_events()).at(0).duration_seconds, std::numeric_limits<std::uint32_t>::max());
 }
 
+// More than the longest phase (240 scaled minutes) is the whole phase again;
+// nothing, a negative time or not a number is nothing left.
 TEST_F(EngineTest, AStoredPausedTimeIsBoundedWhenTheEngineIsMade) {
     struct Case {
         double stored;
         double kept;
     };
     const Case cases[] = {
-        {1e308, kMaxPausedSeconds}, {kInf, kMaxPausedSeconds}, {kNaN, 0.0}, {-5.0, 0.0},
-        {-kInf, 0.0},               {-0.0, 0.0},               {754.567, 754.567},
+        {1e308, 1500.0}, {kInf, 1500.0}, {std::numeric_limits<double>::max(), 1500.0},
+        {14400.0, 14400.0}, {14400.001, 1500.0}, {kNaN, 0.0}, {-5.0, 0.0},
+        {-kInf, 0.0},    {-0.0, 0.0},    {754.567, 754.567},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -144,7 +147,10 @@ TEST_F(EngineTest, AResumedPhaseWithNothingLeftEndsAtTheNextAdvance) {
 
 TEST_F(EngineTest, StoredEndsAtTheEdgesOfTheInstantRange) {
     {
+        // An end beyond the longest phase starts the phase over from now.
         Engine engine = make(auto_starts(true, true), running_until(Instant::max()));
+        EXPECT_EQ(end_of(engine.state()), now + 25min);
+        EXPECT_EQ(state_changes(engine.take_events()), 1u);
         engine.advance(false);
         EXPECT_TRUE(engine.take_events().empty());
         expect_sane_remaining(engine);
@@ -176,6 +182,57 @@ TEST_F(EngineTest, AClockAtTheEndOfTimeStillCompletesAtMost256Phases) {
         previous = r.completed_at;
     }
     EXPECT_GT(end_of(engine.state()), previous);
+}
+
+// A running end later than now plus the longest phase the settings allow
+// (240 scaled minutes) comes from a clock set back or an edited file: the
+// phase starts over from now, when the engine is made and whenever an advance
+// finds it.
+TEST_F(EngineTest, ARunningEndBeyondTheLongestPhaseStartsTheCurrentPhaseOverFromNow) {
+    struct Case {
+        const char* what;
+        TimerState state;
+        double seconds_per_minute;
+        Instant end;       // as stored
+        Instant kept_end;  // after the engine is made at 10:00
+        std::chrono::milliseconds length;  // of the current phase
+    };
+    TimerState long_focus = running_until({});
+    long_focus.focus_minutes = 300;  // a stored length beyond the settings' limit
+    TimerState extension = running_until({});
+    extension.is_extension = true;
+    const Case cases[] = {
+        {"ten days ahead", running_until({}), 60.0, at(10) + std::chrono::days(10), at(10, 25), 25min},
+        {"just past 240 minutes", running_until({}), 60.0, at(14, 0, 0, 1), at(10, 25), 25min},
+        {"exactly 240 minutes", running_until({}), 60.0, at(14), at(14), 25min},
+        {"a long break", running_until({}, Phase::Break, 4), 60.0, at(15), at(10, 15), 15min},
+        {"an extension", extension, 60.0, at(15), at(10, 5), 5min},
+        {"a stored focus of 300 minutes", long_focus, 60.0, at(15), at(15), 300min},
+        {"a stored focus of 300 minutes, further", long_focus, 60.0, at(15, 0, 0, 1), at(15), 300min},
+        {"at a scale of 1", running_until({}), 1.0, at(10, 4, 1), at(10, 0, 25), 25s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimerSettings settings;
+        settings.seconds_per_minute = c.seconds_per_minute;
+        TimerState state = c.state;
+        state.status = Running{c.end};
+        now = at(10);
+        Engine engine = make(settings, state);
+        EXPECT_EQ(end_of(engine.state()), c.kept_end);
+        EXPECT_EQ(state_changes(engine.take_events()), c.kept_end == c.end ? 0u : 1u);
+        EXPECT_LE(engine.remaining_seconds(), 300 * 60.0);
+
+        // The clock set back by a day while the phase runs.
+        now = at(10) - std::chrono::days(1);
+        engine.advance(false);
+        EXPECT_EQ(end_of(engine.state()), now + c.length);
+        const auto events = engine.take_events();
+        EXPECT_EQ(state_changes(events), 1u);
+        EXPECT_TRUE(phase_ends(events).empty());
+        engine.advance(false);
+        EXPECT_TRUE(engine.take_events().empty());
+    }
 }
 
 }  // namespace

@@ -449,13 +449,90 @@ TEST_F(EngineTest, ReplacingSettingsKeepsARunningEnd) {
 
 TEST_F(EngineTest, ActionsAdvanceInTheForeground) {
     Engine engine = make({}, running_until(at(10, 25)));
-    now = at(10, 30);
+    now = at(10, 25, 30);
     engine.apply(SetIntention{"x"});
     const auto ends = phase_ends(engine.take_events());
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_FALSE(ends[0].background);
     EXPECT_EQ(phase_end_chime(ends[0], true), ChimeKind::FocusDone);
-    EXPECT_EQ(engine.now(), at(10, 30));
+    EXPECT_EQ(engine.now(), at(10, 25, 30));
+}
+
+// Of the phase ends one catch-up completes, only the latest can be announced,
+// and only while it lies at most a minute in the past; the others are
+// completed in background mode. This holds for one advance, for a catch-up
+// spread over several advances by their limit, and for an action.
+TEST_F(EngineTest, ACatchUpAnnouncesAtMostItsLatestPhaseEndAndOnlyWithinAMinute) {
+    struct Case {
+        const char* what;
+        std::chrono::nanoseconds since_latest_end;  // how long before now the latest phase ended
+        bool announced;
+    };
+    const Case cases[] = {
+        {"just ended", 0ns, true},
+        {"30 s ago", 30s, true},
+        {"exactly a minute ago", 60s, true},
+        {"a minute and a millisecond ago", 60001ms, false},
+        {"4 minutes ago", 4min, false},
+    };
+    // From 10:00 with both auto-starts on, the cycle takes 130 minutes; the
+    // focus phase that opens cycle 1000 ends 999 cycles and 25 minutes later.
+    const Instant latest_end = at(10) + 999 * 130min + 25min;
+    for (const Case& c : cases) {
+        for (const char* how : {"advances", "catch_up", "apply"}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", " << how);
+            now = at(10);
+            Engine engine = make(auto_starts(true, true), running_until(at(10, 25)));
+            now = latest_end + c.since_latest_end;
+            std::vector<EngineEvent> events;
+            const auto take = [&] {
+                for (auto& e : engine.take_events()) events.push_back(std::move(e));
+            };
+            if (how == std::string("advances")) {
+                while (engine.advance(false) > 0) take();
+            } else if (how == std::string("catch_up")) {
+                engine.catch_up(false);
+            } else {
+                engine.apply(SetIntention{"x"});
+            }
+            take();
+            const auto ends = phase_ends(events);
+            ASSERT_EQ(ends.size(), 999u * 8 + 1);
+            for (std::size_t i = 0; i + 1 < ends.size(); ++i) ASSERT_TRUE(ends[i].background) << "phase end " << i;
+            EXPECT_EQ(!ends.back().background, c.announced);
+            EXPECT_EQ(engine.last_transition()->background, !c.announced);
+            EXPECT_EQ(records(events).back().completed_at, latest_end);
+            EXPECT_EQ(end_of(engine.state()), latest_end + 5min);
+        }
+    }
+}
+
+// An action meets the current phase: however far the clock jumped, every
+// phase that is over is completed first (each at its end), so a toggle pauses
+// the phase that runs now and every session due is recorded.
+TEST_F(EngineTest, AnActionAfterA300DayJumpActsOnTheCurrentPhase) {
+    Engine engine = make(auto_starts(true, true), running_until(at(10, 25)));
+    // As in the 256-per-advance test: 3323 whole cycles, then 10 minutes into
+    // the next focus phase.
+    now = at(10) + std::chrono::days(300);
+    EXPECT_EQ(engine.apply(Toggle{}), ChimeKind::Pause);
+    const auto events = engine.take_events();
+    EXPECT_EQ(records(events).size(), 3323u * 4);
+    EXPECT_EQ(phase_ends(events).size(), 3323u * 8);
+    for (const auto& f : phase_ends(events)) ASSERT_TRUE(f.background);
+    EXPECT_EQ(engine.state().phase, Phase::Focus);
+    EXPECT_EQ(engine.state().cycle_index, 1u);
+    EXPECT_EQ(paused_seconds(engine.state()), 15 * 60.0);
+}
+
+// A clock gone wild does not make one call complete phases without end: a
+// catch-up stops after kMaxCatchUpCompletions, and later advances go on.
+TEST_F(EngineTest, ACatchUpIsBoundedWhenTheClockRunsWild) {
+    Engine engine = make(auto_starts(true, true), running_until(at(10, 25)));
+    now = Instant::max() - 1h;
+    engine.catch_up(true);
+    EXPECT_EQ(phase_ends(engine.take_events()).size(), static_cast<std::size_t>(kMaxCatchUpCompletions));
+    EXPECT_EQ(engine.advance(true), kMaxCompletionsPerAdvance);
 }
 
 }  // namespace
