@@ -58,7 +58,7 @@ std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers wo
 
     // The engine catches up with phases that ended while the program was closed.
     a.engine_ = std::make_unique<Engine>(settings, state, a.clock_);
-    a.engine_->advance(/*background=*/true);
+    a.engine_->catch_up(/*background=*/true);
     a.language_ = resolve_language(settings.language, a.preferred_language_);
     a.settings_edit_ = settings;
 
@@ -202,7 +202,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
     }
 
     // 4, 5. Engine step.
-    engine_->advance(/*background=*/!foreground_);
+    engine_->catch_up(/*background=*/!foreground_);
     apply_engine_events();
 
     // 6. Statistics. 7. Theme.

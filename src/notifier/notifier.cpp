@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "common/thread.hpp"
+#include "engine/engine.hpp"
 #include "text/texts.hpp"
 
 namespace fernlark {
@@ -48,15 +49,19 @@ Nanoseconds Notifier::wait_time() const {
 
 void Notifier::deliver_due() {
     const Instant now = clock_();
+    // Several notices fall due at once after a suspend, or when the schedule
+    // was built from a timer still catching up: only the latest of them is
+    // news, and only while it is at most a minute old. The rest leave quietly.
+    std::optional<ScheduledNotice> latest;
     while (!schedule_.empty() && schedule_.front().due <= now) {
-        const ScheduledNotice notice = std::move(schedule_.front());
+        latest = std::move(schedule_.front());
         schedule_.erase(schedule_.begin());
-        if (foreground_) continue;
-        if (sound_) chimes_.send(notice.chime);
-        const std::optional<std::string> error =
-            show_ ? show_(texts::kAppName, notice.title, notice.body) : std::optional<std::string>("no notification service");
-        if (error && report_) report_("Fernlark: notification failed: " + *error);
     }
+    if (!latest || foreground_ || latest->due < add_seconds(now, -kAnnounceWindowSeconds)) return;
+    if (sound_) chimes_.send(latest->chime);
+    const std::optional<std::string> error =
+        show_ ? show_(texts::kAppName, latest->title, latest->body) : std::optional<std::string>("no notification service");
+    if (error && report_) report_("Fernlark: notification failed: " + *error);
 }
 
 void run_notifier(Receiver<NotifierMessage> messages, Sender<ChimeKind> chimes, NotificationSink show, Clock clock,

@@ -57,9 +57,10 @@ public:
     // so a wall clock that jumps (suspend, a clock change) is noticed soon.
     Nanoseconds wait_time() const;
 
-    // Takes every notice that is due from the front of the schedule: in the
-    // background it sends the chime (when sound is on) and shows the
-    // notification; in the foreground it drops it.
+    // Takes every notice that is due from the front of the schedule. Only the
+    // latest of them is announced, and only when it is at most a minute old:
+    // in the background it sends the chime (when sound is on) and shows the
+    // notification; in the foreground it is dropped like the others.
     void deliver_due();
 
     const std::vector<ScheduledNotice>& schedule() const { return schedule_; }

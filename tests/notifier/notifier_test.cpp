@@ -57,16 +57,47 @@ TEST_F(NotifierRules, WaitsForTheEarliestNoticeAndAnHourWithoutOne) {
 
 TEST_F(NotifierRules, InTheBackgroundAnnouncesEachDueNoticeOnceInOrderOfDue) {
     notifier.handle(Foreground{false});
-    notifier.handle(Schedule{{notice("B", 2s, ChimeKind::BreakDone), notice("A", 1s), notice("A2", 1s, ChimeKind::CycleDone),
-                              notice("C", 5s)}});
-    now += 2s;
-    notifier.deliver_due();
-    EXPECT_EQ(shown, (std::vector<std::string>{"Fernlark|A|body", "Fernlark|A2|body", "Fernlark|B|body"}));
+    notifier.handle(Schedule{{notice("C", 3s, ChimeKind::BreakDone), notice("A", 1s), notice("B", 2s, ChimeKind::CycleDone),
+                              notice("D", 5s)}});
+    for (int i = 0; i < 3; ++i) {
+        now += 1s;
+        notifier.deliver_due();
+        notifier.deliver_due();
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Fernlark|A|body", "Fernlark|B|body", "Fernlark|C|body"}));
     EXPECT_EQ(chimes_sent(), (std::vector<ChimeKind>{ChimeKind::FocusDone, ChimeKind::CycleDone, ChimeKind::BreakDone}));
-    notifier.deliver_due();
-    EXPECT_EQ(shown.size(), 3u);
     ASSERT_EQ(notifier.schedule().size(), 1u);
-    EXPECT_EQ(notifier.schedule()[0].title, "C");
+    EXPECT_EQ(notifier.schedule()[0].title, "D");
+}
+
+// After a suspend, or with a schedule built while the timer was still
+// catching up, several notices are due at once: only the latest is announced,
+// and only when it is at most a minute old. All of them leave the schedule.
+TEST_F(NotifierRules, OfSeveralDueNoticesOnlyTheLatestRecentOneIsAnnounced) {
+    const struct {
+        const char* what;
+        nanoseconds latest_age;
+        bool shown;
+    } cases[] = {
+        {"just due", 0s, true},
+        {"a minute old", 60s, true},
+        {"a minute and a millisecond old", 60001ms, false},
+        {"an hour old", 1h, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        const Instant start = now;
+        notifier.handle(Foreground{false});
+        notifier.handle(Schedule{{notice("A", -3h), notice("B", -2h, ChimeKind::BreakDone), notice("C", -c.latest_age, ChimeKind::CycleDone),
+                                  notice("later", 1s)}});
+        notifier.deliver_due();
+        EXPECT_EQ(shown, c.shown ? std::vector<std::string>{"Fernlark|C|body"} : std::vector<std::string>{});
+        EXPECT_EQ(chimes_sent(), c.shown ? std::vector<ChimeKind>{ChimeKind::CycleDone} : std::vector<ChimeKind>{});
+        ASSERT_EQ(notifier.schedule().size(), 1u);
+        EXPECT_EQ(notifier.schedule()[0].title, "later");
+        now = start;
+    }
 }
 
 TEST_F(NotifierRules, InTheForegroundDropsDueNoticesWithoutEffect) {
@@ -93,8 +124,10 @@ TEST_F(NotifierRules, SoundOffShowsTheNotificationWithoutChime) {
 
 TEST_F(NotifierRules, AFailedNotificationIsReportedAndTheNextOneStillTried) {
     notifier.handle(Foreground{false});
-    notifier.handle(Schedule{{notice("A", 0s), notice("B", 0s)}});
+    notifier.handle(Schedule{{notice("A", 0s), notice("B", 1s)}});
     fail_with = "org.freedesktop.DBus.Error.ServiceUnknown: nobody there";
+    notifier.deliver_due();
+    now += 1s;
     notifier.deliver_due();
     EXPECT_EQ(shown.size(), 2u);
     EXPECT_EQ(failures, (std::vector<std::string>(
