@@ -27,6 +27,13 @@ void check_round_trip(const ParseResult<T>& parsed, Write write, Parse parse) {
 
 }  // namespace
 
+// Every sanitizer report ends the run, so a run without one means something:
+// UBSan only prints its findings unless told to halt. The suppressions name
+// the one known finding inside RapidJSON (see fuzz/ubsan.supp).
+extern "C" const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1:suppressions=" FERNLARK_FUZZ_DIR "/ubsan.supp";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     check_round_trip(parse_settings(text), settings_to_json, parse_settings);
