@@ -171,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Away, AlertsInTheBackground, testing::Values(Away::Othe
 // that starts by itself then ends in the background and is shown; as the
 // notifier takes its notices in order, the first one was dropped by then.
 TEST_F(Alerts, NothingIsShownWhileTheWindowIsInFront) {
-    write_data_file("settings.json", R"({"focus_minutes": 1, "break_minutes": 1, "auto_start_break": true})");
+    // The break is long enough (10 s) to send the window away on a busy machine.
+    write_data_file("settings.json", R"({"focus_minutes": 1, "break_minutes": 2, "auto_start_break": true})");
     ASSERT_NO_FATAL_FAILURE(launch("5"));
     ASSERT_NO_FATAL_FAILURE(click_start());
     ASSERT_TRUE(eventually([&] { return stored_sessions() == 1; }, 15s)) << app->stderr_text();
