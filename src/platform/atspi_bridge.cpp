@@ -561,6 +561,9 @@ void AtspiBridge::Impl::run(const std::string& address) {
         }
     } catch (const std::exception& e) {
         if (!stopping) std::cerr << "Fernlark: accessibility bus: " << e.what() << '\n';
+    } catch (...) {
+        // Nothing may leave the thread: screen readers go, the program stays.
+        if (!stopping) std::cerr << "Fernlark: accessibility bus: unknown error\n";
     }
     objects.clear();
     cache.reset();
