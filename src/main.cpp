@@ -1,3 +1,3 @@
-#include "app/run.hpp"
+#include "control/front.hpp"
 
-int main() { return fernlark::run_fernlark(); }
+int main(int argc, char** argv) { return fernlark::run_command_line(argc, argv); }

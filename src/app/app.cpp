@@ -154,19 +154,46 @@ void App::handle_tray(WindowPort& window) {
     if (!tray_actions_) return;
     std::vector<TrayAction> actions;
     while (auto action = tray_actions_->try_recv()) actions.push_back(*action);
-    for (TrayAction action : actions) {
-        switch (action) {
-            case TrayAction::Show:
-                hidden_to_tray_ = false;
-                window.show();
-                break;
-            case TrayAction::StartPause: carry_out(Toggle{}); break;
-            case TrayAction::Quit:
-                quitting_ = true;
-                exit_now_ = true;
-                break;
+    for (TrayAction action : actions) act_on_tray(action, window);
+}
+
+void App::act_on_tray(TrayAction action, WindowPort& window) {
+    switch (action) {
+        case TrayAction::Show:
+            hidden_to_tray_ = false;
+            window.show();
+            break;
+        case TrayAction::StartPause: carry_out(Toggle{}); break;
+        case TrayAction::Quit:
+            quitting_ = true;
+            exit_now_ = true;
+            break;
+    }
+}
+
+void App::attach_bus(std::unique_ptr<AppBus> bus, Receiver<AppRequest> requests) {
+    bus_ = std::move(bus);
+    bus_requests_ = std::move(requests);
+}
+
+// Each request as the matching tray item or timer button would do it.
+void App::handle_bus_requests(WindowPort& window) {
+    if (!bus_requests_) return;
+    while (auto request = bus_requests_->try_recv()) {
+        switch (*request) {
+            case AppRequest::Show: act_on_tray(TrayAction::Show, window); break;
+            case AppRequest::StartPause: act_on_tray(TrayAction::StartPause, window); break;
+            case AppRequest::Quit: act_on_tray(TrayAction::Quit, window); break;
+            case AppRequest::Skip: carry_out(Skip{}); break;
+            case AppRequest::Reset: carry_out(Reset{}); break;
         }
     }
+}
+
+void App::publish_to_bus() {
+    if (!bus_) return;
+    const TimerState& state = engine_->state();
+    bus_->publish(status_line_cache_, state, ceil_seconds(displayed_remaining_seconds(state, engine_->settings(), engine_->now())));
 }
 
 void App::frame(WindowPort& window, const WindowEvents& events) {
@@ -180,6 +207,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
         hidden_to_tray_ = false;
         window.show();
     }
+    handle_bus_requests(window);
     if (events.quit_requested) {
         quitting_ = true;
         exit_now_ = true;
@@ -233,6 +261,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
     // 11. Status line. 12. Screenshot.
     update_status_line(window);
     if (accessibility_) publish_accessible_tree(window);
+    publish_to_bus();
     if (screenshot_path_) screenshot_step(window);
     if (input_frames_ > 0) --input_frames_;
 }

@@ -17,6 +17,7 @@
 #include "engine/engine.hpp"
 #include "model/chime.hpp"
 #include "notifier/notifier.hpp"
+#include "platform/app_bus.hpp"
 #include "platform/atspi_bridge.hpp"
 #include "platform/color_scheme.hpp"
 #include "platform/sdl_window.hpp"
@@ -74,6 +75,10 @@ public:
     // Serves the window to screen readers on the accessibility bus at
     // `bus_address` from now on.
     void start_accessibility(const std::string& bus_address);
+    // Control over the session bus: the requests its handlers queue are
+    // carried out next to the tray's, and the timer's state is published
+    // for panels.
+    void attach_bus(std::unique_ptr<AppBus> bus, Receiver<AppRequest> requests);
 
     // Fonts are built by the process entry before the first frame.
     void set_fonts(Fonts fonts) { fonts_ = std::move(fonts); }
@@ -86,6 +91,9 @@ private:
     void update_status_line(WindowPort& window);
     void screenshot_step(WindowPort& window);
     void handle_tray(WindowPort& window);
+    void act_on_tray(TrayAction action, WindowPort& window);
+    void handle_bus_requests(WindowPort& window);
+    void publish_to_bus();
     bool effective_dark() const;
     void publish_accessible_tree(WindowPort& window);
 
@@ -117,6 +125,9 @@ private:
     // Screen readers (only while an accessibility bus is present)
     std::unique_ptr<AtspiBridge> accessibility_;
     AccessiblePublisher accessible_publisher_;
+    // Session bus control
+    std::unique_ptr<AppBus> bus_;
+    std::optional<Receiver<AppRequest>> bus_requests_;
 
     // Screenshot mode
     std::optional<std::string> screenshot_path_;

@@ -10,6 +10,7 @@
 #include "app/app.hpp"
 #include "app/window_port.hpp"
 #include "model/settings.hpp"
+#include "platform/app_bus.hpp"
 #include "platform/atspi_bridge.hpp"
 #include "platform/environment.hpp"
 #include "platform/icons.hpp"
@@ -58,7 +59,7 @@ PreparedFonts take_fonts(std::future<PreparedFonts>& job) {
 
 }  // namespace
 
-int run_fernlark() {
+int run_fernlark(const std::vector<std::string>& bus_names, const std::string& data_directory) {
     WindowOptions options;
     options.height = static_cast<float>(window_height_from(env_text("FERNLARK_WINDOW_HEIGHT")));
     options.icon_rgba = window_icon_rgba();
@@ -86,6 +87,15 @@ int run_fernlark() {
     std::future<std::optional<std::string>> accessibility_job = std::async(kJob, [&config] {
         return config.use_session_bus ? find_accessibility_bus() : std::nullopt;
     });
+    // Own the bus names early, so a second start finds this copy while its
+    // window still opens; requests made meanwhile wait in the channel.
+    auto [bus_tx, bus_rx] = make_channel<AppRequest>();
+    std::future<std::unique_ptr<AppBus>> bus_job;
+    if (!bus_names.empty() && config.use_session_bus) {
+        bus_job = std::async(std::launch::async, [&bus_names, &data_directory, tx = std::move(bus_tx)]() mutable {
+            return AppBus::start(bus_names, data_directory, std::move(tx), &SdlWindow::post_wake);
+        });
+    }
 
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
@@ -110,6 +120,9 @@ int run_fernlark() {
     }
     app->set_fonts(fonts.fonts);
     if (auto bus = accessibility_job.get()) app->start_accessibility(*bus);
+    if (bus_job.valid()) {
+        if (auto bus = bus_job.get()) app->attach_bus(std::move(bus), std::move(bus_rx));
+    }
 
     SdlWindowPort port(*window);
     bool first = true;

@@ -133,6 +133,10 @@ inline constexpr Text kShowFernlark{"Show Fernlark", "Toon Fernlark"};
 inline constexpr Text kQuitFernlark{"Quit Fernlark", "Stop Fernlark"};
 // The tray's start/pause item: "Start" when not running, kPause while running.
 
+// ---- Command line ---------------------------------------------------------------
+// What `fernlark --status` prints for an idle timer.
+inline constexpr Text kIdle{"Idle", "Inactief"};
+
 // ---- Desktop notifications ------------------------------------------------------
 inline constexpr Text kFocusComplete{"Focus Time Complete!", "Focustijd voltooid!"};
 inline constexpr Text kTimeForBreak{"Time to take a break", "Tijd voor een pauze"};
