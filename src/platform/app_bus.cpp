@@ -79,7 +79,9 @@ std::string directory_bus_name(const std::filesystem::path& data_directory) {
     std::error_code ec;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(
         data_directory.empty() ? std::filesystem::path(".") : data_directory, ec);
-    if (ec) canonical = std::filesystem::absolute(data_directory, ec);
+    if (ec) canonical = std::filesystem::absolute(data_directory, ec).lexically_normal();
+    // "/a/b/" and "/a/b" are one directory.
+    if (!canonical.has_filename() && canonical.has_relative_path()) canonical = canonical.parent_path();
     // FNV-1a: the same on every build and in every process.
     std::uint64_t h = 14695981039346656037ull;
     for (unsigned char c : canonical.native()) h = (h ^ c) * 1099511628211ull;
