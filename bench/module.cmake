@@ -16,3 +16,13 @@ if(TARGET alerts_bench)
   target_sources(alerts_bench PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/private_bus.cpp
                  ${CMAKE_SOURCE_DIR}/tests/support/process.cpp ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp)
 endif()
+
+# The command line and the hand-over of a second start to the running copy,
+# timed from outside against a real running copy.
+add_executable(control_measure ${CMAKE_CURRENT_SOURCE_DIR}/control_measure.cpp
+               ${CMAKE_SOURCE_DIR}/tests/support/process.cpp ${CMAKE_SOURCE_DIR}/tests/support/private_bus.cpp
+               ${CMAKE_SOURCE_DIR}/tests/support/xvfb.cpp ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp)
+target_include_directories(control_measure PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(control_measure PRIVATE fl_platform_base Threads::Threads)
+target_compile_definitions(control_measure PRIVATE FERNLARK_BINARY="$<TARGET_FILE:fernlark>")
+add_dependencies(control_measure fernlark)

@@ -13,4 +13,6 @@ echo "== whole program under Xvfb: first frame, idle CPU, memory"
 "$build"/bench/process_measure --runs 5 --idle 30 || status=1
 echo "== whole program: first frame with a history of 100 000 sessions"
 "$build"/bench/process_measure --runs 5 --idle 0 --sessions 100000 || status=1
+echo "== command line: second start handing over, --status, --toggle, --export"
+"$build"/bench/control_measure --runs 20 --sessions 10000 || status=1
 exit $status
