@@ -20,6 +20,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "heavy_history.hpp"
 #include "platform/app_bus.hpp"
 #include "store/formats.hpp"
 #include "support/private_bus.hpp"
@@ -65,13 +66,9 @@ void report(const char* what, const Timing& t, int runs) {
 }
 
 void write_history(const std::string& dir, int count) {
-    using namespace fernlark;
-    SessionHistory history;
-    const Instant first = Instant{sys_days{2016y / January / 1d}.time_since_epoch()};
-    for (int i = 0; i < count; ++i) {
-        history.push_back({first + minutes{i * 50}, 1500, i % 3 == 0 ? std::optional<std::string>("Thesis, part \"2\"") : std::nullopt});
-    }
-    fltest::write_file(dir + "/sessions.json", sessions_to_json(history));
+    using namespace std::chrono;
+    const auto history = fernlark::heavy_history(sys_days{2016y / January / 1d}, sys_days{2026y / December / 1d}, count);
+    fltest::write_file(dir + "/sessions.json", fernlark::sessions_to_json(history));
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "control/history_export.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "store/file_store.hpp"
 #include "store/formats.hpp"
 #include "store/json_writer.hpp"
+#include "store/read_file.hpp"
 
 namespace fernlark {
 namespace {
@@ -80,25 +78,12 @@ std::optional<SessionHistory> read_history(const std::filesystem::path& director
         error = "could not read " + path.string() + ": " + reason;
         return std::nullopt;
     };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const std::optional<std::string> text = read_whole_file(path);
+    if (!text) {
         if (errno == ENOENT) return SessionHistory{};
         return fail(std::strerror(errno));
     }
-    std::string content;
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            return fail(std::strerror(e));
-        }
-        if (n == 0) break;
-        content.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    const std::string& content = *text;
     if (!is_valid_utf8(content)) return fail("not valid UTF-8");
     auto parsed = parse_sessions(content);
     if (!parsed) return fail(parsed.error());

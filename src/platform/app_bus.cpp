@@ -13,6 +13,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "platform/bus_handler.hpp"
 #include "store/formats.hpp"
 
 namespace fernlark {
@@ -27,21 +28,6 @@ constexpr struct {
     {"start-pause", AppRequest::StartPause}, {"skip", AppRequest::Skip}, {"reset", AppRequest::Reset},
     {"show", AppRequest::Show},              {"quit", AppRequest::Quit},
 };
-
-// A handler must let nothing but sdbus::Error escape: anything else would end
-// the process on the bus thread.
-template <typename F>
-auto guarded(F&& body) -> decltype(body()) {
-    try {
-        return body();
-    } catch (const sdbus::Error&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw sdbus::Error("org.freedesktop.DBus.Error.Failed", e.what());
-    } catch (...) {
-        throw sdbus::Error("org.freedesktop.DBus.Error.Failed", "unexpected failure");
-    }
-}
 
 const char* state_name(const TimerState& state) {
     if (is_running(state)) return "running";

@@ -18,10 +18,10 @@
 #include "common/channel.hpp"
 #include "common/instant.hpp"
 #include "model/timer_state.hpp"
+#include "platform/app_id.hpp"
 
 namespace fernlark {
 
-inline constexpr const char* kApplicationId = "org.fernlark.Fernlark";
 inline constexpr const char* kApplicationPath = "/org/fernlark/Fernlark";
 inline constexpr const char* kApplicationInterface = "org.freedesktop.Application";
 inline constexpr const char* kTimerInterface = "org.fernlark.Fernlark.Timer";

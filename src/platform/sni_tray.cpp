@@ -14,6 +14,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "platform/app_id.hpp"
+#include "platform/bus_handler.hpp"
 #include "platform/bus_loop.hpp"
 #include "platform/icons.hpp"
 #include "text/texts.hpp"
@@ -48,21 +49,6 @@ using Pixmap = sdbus::Struct<std::int32_t, std::int32_t, std::vector<std::uint8_
 using ToolTip = sdbus::Struct<std::string, std::vector<Pixmap>, std::string, std::string>;
 
 sdbus::Error unknown_item() { return sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "no such menu item"); }
-
-// A D-Bus handler must not let anything but sdbus::Error escape: anything
-// else would end the process on the D-Bus thread.
-template <typename F>
-auto guarded(F&& body) -> decltype(body()) {
-    try {
-        return body();
-    } catch (const sdbus::Error&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw sdbus::Error("org.freedesktop.DBus.Error.Failed", e.what());
-    } catch (...) {
-        throw sdbus::Error("org.freedesktop.DBus.Error.Failed", "unexpected failure");
-    }
-}
 
 // The icon in ARGB32, network byte order, as StatusNotifierItem hosts
 // expect, in each size a panel may want.

@@ -10,35 +10,12 @@
 #include "common/unicode.hpp"
 #include "store/durable_file.hpp"
 #include "store/formats.hpp"
+#include "store/read_file.hpp"
 
 namespace fernlark {
 namespace {
 
 constexpr std::string_view kFileNames[] = {kSettingsFileName, kTimerFileName, kSessionsFileName};
-
-// The whole file, or nullopt with errno set when it cannot be read.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
 
 // UTC, for the names of kept files: 20261216-101500.
 std::string file_stamp(Instant now) {
