@@ -271,4 +271,13 @@ TEST_F(CommandLineWithACopy, EveryOptionReachesIt) {
     EXPECT_EQ(cli({"--toggle"}).status, 1);
 }
 
+TEST_F(CommandLineWithACopy, ASecondStartHandsOverWithoutLoadingSdl) {
+    const CliRun second = cli({}, {{"DISPLAY", desktop.display()}, {"LD_DEBUG", "files"}});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_THAT(second.err, HasSubstr("libsdbus-c++"));
+    EXPECT_THAT(second.err, Not(HasSubstr("libSDL2")));
+    EXPECT_THAT(second.err, Not(HasSubstr("libGL")));
+    EXPECT_TRUE(copy->process().running());
+}
+
 }  // namespace
