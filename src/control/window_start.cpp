@@ -41,10 +41,7 @@ std::optional<int> claim_or_hand_over(const DataDirectory& directory, InstanceLo
     const std::string name = directory_bus_name(directory.path);
     const auto deadline = std::chrono::steady_clock::now() + kWaitForStartingCopy;
     while (client) {
-        if (client->has_owner(name)) {
-            if (!client->activate(name)) return 0;
-            break;  // it did not answer: say so below
-        }
+        if (client->has_owner(name) && !client->activate(name)) return 0;
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(kPollInterval);
         // The other copy may have ended meanwhile.

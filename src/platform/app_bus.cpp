@@ -37,6 +37,7 @@ const char* state_name(const TimerState& state) {
 
 // What the properties show; a copy lives on each side of the mutex.
 struct Published {
+    bool ready = false;  // false until the window's first frame published the timer
     std::string status_line = "Fernlark";
     Phase phase = Phase::Focus;
     const char* state = "idle";
@@ -107,9 +108,12 @@ struct AppBus::Impl {
         if (wake) wake();
     }
 
+    // Until the first frame there is nothing true to show: a client then
+    // reads the stored files instead.
     template <typename F>
     auto read(F field) const {
         std::lock_guard lock(mutex);
+        if (!shared.ready) throw sdbus::Error("org.freedesktop.DBus.Error.Failed", "the window is still starting");
         return field(shared);
     }
 
@@ -212,7 +216,7 @@ void AppBus::publish(const std::string& status_line, const TimerState& state, st
     if (p.cycle != state.cycle_index) changed.emplace_back("Cycle");
     if (p.remaining_seconds != remaining_seconds) changed.emplace_back("RemainingSeconds");
     if (p.end != end) changed.emplace_back("End");
-    if (changed.empty()) return;
+    if (changed.empty() && p.ready) return;
 
     p.status_line = status_line;
     p.phase = state.phase;
@@ -220,11 +224,12 @@ void AppBus::publish(const std::string& status_line, const TimerState& state, st
     p.cycle = state.cycle_index;
     p.remaining_seconds = remaining_seconds;
     p.end = end;
+    p.ready = true;
     {
         std::lock_guard lock(impl.mutex);
         impl.shared = p;
     }
-    if (impl.lost) return;
+    if (impl.lost || changed.empty()) return;
     try {
         impl.object->emitPropertiesChangedSignal(kTimerInterface, changed);
     } catch (const std::exception&) {

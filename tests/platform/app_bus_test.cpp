@@ -143,6 +143,13 @@ TEST_F(AppBusTest, PublishesTheTimerWithAChangeSignalOnlyOnChange) {
         return changes.size();
     };
 
+    // Before the first frame there is nothing true to read (a client then reads the files).
+    std::map<std::string, sdbus::Variant> props;
+    auto get_all = [&] {
+        proxy->callMethod("GetAll").onInterface("org.freedesktop.DBus.Properties").withTimeout(5s).withArguments(std::string(kTimerInterface)).storeResultsTo(props);
+    };
+    EXPECT_THROW(get_all(), sdbus::Error);
+
     const Instant end = Instant{std::chrono::sys_days{std::chrono::year{2026} / 3 / 2}.time_since_epoch()} + 9h + 25min;
     app_bus->publish("Focus Time \u00B7 12:34", running_focus(end), 754);
     ASSERT_TRUE(fltest::eventually([&] { return count() == 1; }));
@@ -151,8 +158,7 @@ TEST_F(AppBusTest, PublishesTheTimerWithAChangeSignalOnlyOnChange) {
         EXPECT_THAT(changes[0], UnorderedElementsAre("StatusLine", "State", "Cycle", "RemainingSeconds", "End"));
     }
 
-    std::map<std::string, sdbus::Variant> props;
-    proxy->callMethod("GetAll").onInterface("org.freedesktop.DBus.Properties").withTimeout(5s).withArguments(std::string(kTimerInterface)).storeResultsTo(props);
+    get_all();
     EXPECT_EQ(props.at("StatusLine").get<std::string>(), "Focus Time \u00B7 12:34");
     EXPECT_EQ(props.at("Phase").get<std::string>(), "focus");
     EXPECT_EQ(props.at("State").get<std::string>(), "running");
