@@ -1,19 +1,15 @@
 #include "platform/app_bus.hpp"
 
-#include <pthread.h>
-
-#include <atomic>
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "platform/bus_handler.hpp"
+#include "platform/bus_loop.hpp"
 #include "store/formats.hpp"
 
 namespace fernlark {
@@ -78,6 +74,7 @@ std::string directory_bus_name(const std::filesystem::path& data_directory) {
 }
 
 struct AppBus::Impl {
+    std::vector<std::string> names;
     Sender<AppRequest> requests;
     std::function<void()> wake;
     std::string data_directory;
@@ -86,22 +83,11 @@ struct AppBus::Impl {
     mutable std::mutex mutex;
     Published shared;  // read by the getters on the bus thread
 
-    std::atomic<bool> lost{false};
-    // Declared before the object so it outlives it.
-    std::unique_ptr<sdbus::IConnection> connection;
+    // The object on the current connection; replaced after a reconnect.
+    std::mutex objects_mutex;
     std::unique_ptr<sdbus::IObject> object;
-    std::thread loop;
-
-    ~Impl() {
-        if (connection) {
-            try {
-                connection->leaveEventLoop();
-            } catch (...) {
-            }
-        }
-        if (loop.joinable()) loop.join();
-        object.reset();
-    }
+    // Last, so it ends (and detaches) before anything above goes.
+    std::unique_ptr<BusLoop> loop;
 
     void queue(AppRequest request) {
         requests.send(request);
@@ -117,13 +103,33 @@ struct AppBus::Impl {
         return field(shared);
     }
 
-    void export_object();
-    void run_loop();
+    std::unique_ptr<sdbus::IObject> export_object(sdbus::IConnection& connection);
+
+    // On every fresh connection: the object first, then the names that make it
+    // reachable. The directory's name is required; a later one that another
+    // copy owns (with another idea of the default directory) is skipped.
+    void attach(sdbus::IConnection& connection) {
+        auto fresh = export_object(connection);
+        connection.requestName(names.front());
+        for (std::size_t i = 1; i < names.size(); ++i) {
+            try {
+                connection.requestName(names[i]);
+            } catch (const sdbus::Error&) {
+            }
+        }
+        std::lock_guard lock(objects_mutex);
+        object = std::move(fresh);
+    }
+
+    void detach() {
+        std::lock_guard lock(objects_mutex);
+        object.reset();
+    }
 };
 
-void AppBus::Impl::export_object() {
-    object = sdbus::createObject(*connection, kApplicationPath);
-    auto& o = *object;
+std::unique_ptr<sdbus::IObject> AppBus::Impl::export_object(sdbus::IConnection& connection) {
+    auto created = sdbus::createObject(connection, kApplicationPath);
+    auto& o = *created;
     o.registerMethod("Activate").onInterface(kApplicationInterface).withInputParamNames("platform_data").implementedAs([this](const PlatformData&) {
         guarded([&] { queue(AppRequest::Show); });
     });
@@ -153,48 +159,23 @@ void AppBus::Impl::export_object() {
     property("End", [](const Published& p) { return p.end ? format_instant(*p.end) : std::string(); });
     o.registerProperty("DataDirectory").onInterface(kTimerInterface).withGetter([this] { return data_directory; }).withUpdateBehavior(sdbus::Flags::CONST_PROPERTY_VALUE);
     o.finishRegistration();
-}
-
-void AppBus::Impl::run_loop() {
-    pthread_setname_np(pthread_self(), "fernlark-bus");
-    try {
-        connection->enterEventLoop();
-    } catch (const std::exception& e) {
-        lost = true;
-        std::cerr << "Fernlark: lost the session bus: " << e.what() << '\n' << std::flush;
-    } catch (...) {
-        lost = true;
-    }
+    return created;
 }
 
 std::unique_ptr<AppBus> AppBus::start(const std::vector<std::string>& names, const std::string& data_directory,
                                       Sender<AppRequest> requests, std::function<void()> wake) {
     if (names.empty()) return nullptr;
     auto impl = std::make_unique<Impl>();
+    impl->names = names;
     impl->requests = std::move(requests);
     impl->wake = std::move(wake);
     impl->data_directory = data_directory;
-    try {
-        impl->connection = sdbus::createSessionBusConnection();
-        // The object is there before a name makes it reachable.
-        impl->export_object();
-        impl->connection->requestName(names.front());
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-    for (std::size_t i = 1; i < names.size(); ++i) {
-        try {
-            impl->connection->requestName(names[i]);
-        } catch (const std::exception&) {
-            // Another copy (with another notion of the default directory) has it.
-        }
-    }
-    try {
-        Impl* raw = impl.get();
-        impl->loop = std::thread([raw] { raw->run_loop(); });
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    Impl* raw = impl.get();
+    // Losing the bus is reported once by the tray's loop; this one only comes back.
+    impl->loop = BusLoop::start("fernlark-bus", {.attach = [raw](sdbus::IConnection& connection) { raw->attach(connection); },
+                                                 .detach = [raw] { raw->detach(); },
+                                                 .lost = {}});
+    if (!impl->loop) return nullptr;
     return std::unique_ptr<AppBus>(new AppBus(std::move(impl)));
 }
 
@@ -229,9 +210,10 @@ void AppBus::publish(const std::string& status_line, const TimerState& state, st
         std::lock_guard lock(impl.mutex);
         impl.shared = p;
     }
-    if (impl.lost || changed.empty()) return;
+    if (changed.empty()) return;
     try {
-        impl.object->emitPropertiesChangedSignal(kTimerInterface, changed);
+        std::lock_guard lock(impl.objects_mutex);
+        if (impl.object) impl.object->emitPropertiesChangedSignal(kTimerInterface, changed);
     } catch (const std::exception&) {
         // Nobody to tell.
     }

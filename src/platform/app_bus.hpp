@@ -5,7 +5,7 @@
 // /org/fernlark/Fernlark. Like the tray, the handlers run on a thread of their
 // own and never touch the application: they queue an AppRequest and call
 // `wake`. No exception leaves that thread; when the bus goes away the copy
-// runs on without it.
+// runs on without it and takes its names again once a bus is back.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

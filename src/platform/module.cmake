@@ -18,7 +18,7 @@ target_sources(${FERNLARK_TARGET} PRIVATE ${fl_icon_pixels})
 # application's bus interface) form a library of their own: the `fernlark`
 # command line and the hand-over to a running copy link only this, so they
 # never load SDL, OpenGL or fontconfig.
-set(fl_platform_base_sources environment.cpp instance_lock.cpp app_bus.cpp)
+set(fl_platform_base_sources environment.cpp instance_lock.cpp app_bus.cpp bus_loop.cpp)
 list(TRANSFORM fl_platform_base_sources PREPEND ${CMAKE_SOURCE_DIR}/src/platform/)
 get_target_property(fl_platform_sources ${FERNLARK_TARGET} SOURCES)
 list(REMOVE_ITEM fl_platform_sources ${fl_platform_base_sources})

@@ -178,6 +178,22 @@ TEST_F(AppBusTest, PublishesTheTimerWithAChangeSignalOnlyOnChange) {
     listener->leaveEventLoop();
 }
 
+TEST_F(AppBusTest, ABusThatComesBackFindsTheCopyAgain) {
+    app_bus->publish("Focus Time \u00B7 12:34", running_focus(Instant{}), 754);
+    proxy.reset();
+    client.reset();
+    bus.kill();
+    app_bus->publish("Focus Time \u00B7 12:33", running_focus(Instant{}), 753);  // nobody to tell
+    bus.restart();
+    client = sdbus::createSessionBusConnectionWithAddress(bus.address());
+    EXPECT_TRUE(fltest::eventually([&] { return owned(name); }));
+    proxy = sdbus::createProxy(*client, name, kApplicationPath);
+    activate_action("skip");
+    EXPECT_THAT(queued(), ElementsAre(AppRequest::Skip));
+    const auto line = proxy->getProperty("StatusLine").onInterface(kTimerInterface).get<std::string>();
+    EXPECT_EQ(line, "Focus Time \u00B7 12:33");
+}
+
 TEST_F(AppBusTest, TheBusGoingAwayEndsNothingButTheBus) {
     // The daemon's own process id, from the daemon.
     auto driver = sdbus::createProxy(*client, "org.freedesktop.DBus", "/org/freedesktop/DBus");
