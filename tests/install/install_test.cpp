@@ -41,6 +41,7 @@ const int kThemeSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
 std::set<std::string> expected_files() {
     std::set<std::string> files = {
         "bin/fernlark",
+        "libexec/fernlark/fernlark-gui",
         "share/applications/" + kId + ".desktop",
         "share/dbus-1/services/" + kId + ".service",
         "share/doc/fernlark/changelog.gz",
@@ -141,7 +142,9 @@ TEST_F(StagedInstall, HoldsEveryFileAndNothingElse) {
         for (const auto& f : expected_files()) staged.insert("usr/" + f);
         return staged;
     }());
-    EXPECT_TRUE((fs::status(usr() / "bin/fernlark").permissions() & fs::perms::others_exec) != fs::perms::none);
+    for (const char* program : {"bin/fernlark", "libexec/fernlark/fernlark-gui"}) {
+        EXPECT_TRUE((fs::status(usr() / program).permissions() & fs::perms::others_exec) != fs::perms::none) << program;
+    }
 }
 
 TEST_F(StagedInstall, DesktopEntryPassesTheValidatorAndMatchesTheWindow) {
