@@ -51,7 +51,9 @@ void draw_tab_bar(PageContext& page) {
             page.tab = tabs[i];
         }
         using namespace accessible_state;
-        AccessibleItem(AccessibleRole::PageTab, tab_label(tabs[i], page.language), kSelectable | (current ? kSelected : 0));
+        // A tab clicked now is the page drawn below in this very frame.
+        const bool selected = page.tab == tabs[i];
+        AccessibleItem(AccessibleRole::PageTab, tab_label(tabs[i], page.language), kSelectable | (selected ? kSelected : 0));
         ImGui::PopID();
         x += widths[i] + kTabGap;
     }
