@@ -20,6 +20,7 @@ run_pkgs=(
 test_pkgs=(
   libgtest-dev libgmock-dev
   xdotool x11-utils openbox wmctrl
+  xclip x11-xserver-utils fonts-noto-cjk
   dbus-daemon python3-dbusmock python3-dbus python3-gi libglib2.0-bin
   at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev

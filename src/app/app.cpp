@@ -11,6 +11,7 @@
 #include "platform/sdl_window.hpp"
 #include "sound/chime_player.hpp"
 #include "text/format.hpp"
+#include "ui/keyboard_focus.hpp"
 #include "ui/theme.hpp"
 
 namespace fernlark {
@@ -196,6 +197,30 @@ void App::publish_to_bus() {
     bus_->publish(status_line_cache_, state, ceil_seconds(displayed_remaining_seconds(state, engine_->settings(), engine_->now())));
 }
 
+void App::handle_shortcuts(const std::vector<Shortcut>& shortcuts) {
+    // None while a text field has the keyboard: Space types a space there and
+    // Ctrl+Z undoes typing.
+    if (shortcuts.empty() || !ImGui::GetCurrentContext() || ImGui::GetIO().WantTextInput) return;
+    for (Shortcut shortcut : shortcuts) {
+        switch (shortcut) {
+            case Shortcut::StartPause:
+                // Space activates a control that shows the keyboard focus instead.
+                if (!keyboard_focus().control_takes_space()) carry_out(Toggle{});
+                break;
+            case Shortcut::ShowTimer: tab_ = Tab::Timer; break;
+            case Shortcut::ShowStatistics: tab_ = Tab::Statistics; break;
+            case Shortcut::ShowSettings: tab_ = Tab::Settings; break;
+            case Shortcut::Undo:
+                if (engine_->can_undo() && engine_->undo()) carry_out(Undo{});
+                break;
+            case Shortcut::Quit:  // as the tray's Quit
+                quitting_ = true;
+                exit_now_ = true;
+                break;
+        }
+    }
+}
+
 void App::frame(WindowPort& window, const WindowEvents& events) {
     if (events.input) input_frames_ = 3;  // press, release, hover settle
 
@@ -208,6 +233,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
         window.show();
     }
     handle_bus_requests(window);
+    handle_shortcuts(events.shortcuts);
     if (events.quit_requested) {
         quitting_ = true;
         exit_now_ = true;
@@ -249,7 +275,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
         accessible_recorder()->begin_frame(window_title(status_line_cache_), ImGui::GetIO().DisplaySize, window.has_focus(),
                                            accessibility_->take_requests());
     }
-    PageContext page{*engine_, snapshot_, language_, palette, fonts_, tab_, intention_, settings_edit_,
+    PageContext page{*engine_, snapshot_, language_, palette, fonts_, tab_, intention_, name_field_, settings_edit_,
                      data_directory_text_, actions, settings_changed};
     draw_page_frame(page);
     animating_ = animations_in_flight();

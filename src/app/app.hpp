@@ -71,6 +71,7 @@ public:
     const std::filesystem::path& data_directory() const { return data_directory_; }
     const TimerSettings& settings_being_edited() const { return settings_edit_; }
     std::chrono::year_month_day snapshot_date() const { return snapshot_date_; }
+    Tab current_tab() const { return tab_; }
 
     // Serves the window to screen readers on the accessibility bus at
     // `bus_address` from now on.
@@ -94,6 +95,7 @@ private:
     void act_on_tray(TrayAction action, WindowPort& window);
     void handle_bus_requests(WindowPort& window);
     void publish_to_bus();
+    void handle_shortcuts(const std::vector<Shortcut>& shortcuts);
     bool effective_dark() const;
     void publish_accessible_tree(WindowPort& window);
 
@@ -110,6 +112,7 @@ private:
     std::chrono::year_month_day snapshot_date_{};
     bool stats_dirty_ = false;
     IntentionBuffer intention_;
+    FieldText name_field_;
     std::string status_line_cache_;
     Tab tab_ = Tab::Timer;
     Fonts fonts_;

@@ -72,4 +72,33 @@ std::string to_lower_full(std::string_view text) {
     return result;
 }
 
+Scalar scalar_at(std::string_view text, std::size_t pos) {
+    ucs4_t c;
+    const int len = u8_mbtoucr(&c, bytes(text) + pos, text.size() - pos);
+    if (len <= 0) return Scalar{};
+    return Scalar{static_cast<long>(c), static_cast<std::size_t>(len)};
+}
+
+std::string utf8_of(char32_t code) {
+    uint8_t out[6];
+    const int len = u8_uctomb(out, code, sizeof out);
+    if (len <= 0) return {};
+    return std::string(reinterpret_cast<const char*>(out), static_cast<std::size_t>(len));
+}
+
+std::string mark_beyond_bmp(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Scalar s = scalar_at(text, pos);
+        if (s.code > 0xFFFF) {
+            out += utf8_of(kBeyondBmpMark);
+        } else {
+            out.append(text.substr(pos, s.length));
+        }
+        pos += s.length;
+    }
+    return out;
+}
+
 }  // namespace fernlark

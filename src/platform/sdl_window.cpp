@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+#include <langinfo.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -17,8 +18,33 @@
 #include <functional>
 #include <string_view>
 
+#include "common/unicode.hpp"
+
 namespace fernlark {
 namespace {
+
+// The shortcut a key press stands for: digits by their place on the
+// keyboard, letters by what they type.
+std::optional<Shortcut> shortcut_of(const SDL_KeyboardEvent& key) {
+    if (key.repeat) return std::nullopt;
+    const Uint16 mod = key.keysym.mod;
+    const bool ctrl = (mod & KMOD_CTRL) != 0;
+    const bool others = (mod & (KMOD_ALT | KMOD_GUI | KMOD_SHIFT)) != 0;
+    if (others) return std::nullopt;
+    if (!ctrl) {
+        if (key.keysym.sym == SDLK_SPACE) return Shortcut::StartPause;
+        return std::nullopt;
+    }
+    switch (key.keysym.scancode) {
+        case SDL_SCANCODE_1: case SDL_SCANCODE_KP_1: return Shortcut::ShowTimer;
+        case SDL_SCANCODE_2: case SDL_SCANCODE_KP_2: return Shortcut::ShowStatistics;
+        case SDL_SCANCODE_3: case SDL_SCANCODE_KP_3: return Shortcut::ShowSettings;
+        default: break;
+    }
+    if (key.keysym.sym == SDLK_z) return Shortcut::Undo;
+    if (key.keysym.sym == SDLK_q) return Shortcut::Quit;
+    return std::nullopt;
+}
 
 std::atomic<Uint32> g_wake_event{0};  // an SDL event type; written once at open
 
@@ -63,6 +89,10 @@ struct SdlWindow::Impl {
     // The pointer shape the toolkit asked for last, and SDL's cursors by shape.
     ImGuiMouseCursor cursor_shown = ImGuiMouseCursor_Arrow;
     std::array<SDL_Cursor*, ImGuiMouseCursor_COUNT> cursors{};
+    // The backend's clipboard reader, and the marked copy handed on.
+    const char* (*backend_clipboard)(void*) = nullptr;
+    void* backend_clipboard_data = nullptr;
+    std::string clipboard;
 
     ~Impl() {
         for (SDL_Cursor* cursor : cursors) {
@@ -81,8 +111,11 @@ struct SdlWindow::Impl {
 };
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
-    // X11 shows a UTF-8 title garbled unless the C library knows the charset.
-    if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The title is UTF-8, and X11 writes it as the C library's character set
+    // says: with LANG and LC_* unset that is "C", which reads it as Latin-1.
+    // Character types only are taken from a UTF-8 locale then.
+    const char* ctype = std::setlocale(LC_CTYPE, "");
+    if (ctype == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
     // A timer that stays open all day must not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A desktop window or nothing: never fall back to a console or an
@@ -168,12 +201,19 @@ bool SdlWindow::start_gui(std::unique_ptr<ImFontAtlas> atlas, std::string& error
     // The backend sets the pointer shape on every frame, which costs the X
     // server a wake-up each time; update_cursor() does it on change only.
     ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    // The keyboard moves the focus; the pages handle Tab themselves.
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     impl.imgui_sdl = ImGui_ImplSDL2_InitForOpenGL(impl.window, impl.gl);
     impl.imgui_gl = ImGui_ImplOpenGL3_Init("#version 130");
     if (!impl.imgui_sdl || !impl.imgui_gl) {
         error = "could not initialise the OpenGL renderer";
         return false;
     }
+    ImGuiIO& io = ImGui::GetIO();
+    impl.backend_clipboard = io.GetClipboardTextFn;
+    impl.backend_clipboard_data = io.ClipboardUserData;
+    io.GetClipboardTextFn = &SdlWindow::clipboard_text;
+    io.ClipboardUserData = this;
     return true;
 }
 
@@ -193,6 +233,14 @@ WindowEvents SdlWindow::wait_events(double timeout_seconds) {
     const int timeout_ms = static_cast<int>(std::clamp(timeout_seconds * 1000.0, 0.0, 3'600'000.0));
     bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) != 0 : SDL_PollEvent(&event) != 0;
     while (got) {
+        if (event.type == SDL_TEXTINPUT) {
+            // Shorter or as long: the marked text fits where it was.
+            const std::string marked = mark_beyond_bmp(event.text.text);
+            std::memcpy(event.text.text, marked.c_str(), marked.size() + 1);
+        }
+        if (event.type == SDL_KEYDOWN) {
+            if (auto shortcut = shortcut_of(event.key)) out.shortcuts.push_back(*shortcut);
+        }
         ImGui_ImplSDL2_ProcessEvent(&event);
         const Uint32 wake = g_wake_event.load();
         if (event.type == wake) {
@@ -232,6 +280,13 @@ WindowEvents SdlWindow::wait_events(double timeout_seconds) {
     return out;
 }
 
+const char* SdlWindow::clipboard_text(void* self) {
+    Impl& impl = *static_cast<SdlWindow*>(self)->impl_;
+    const char* text = impl.backend_clipboard ? impl.backend_clipboard(impl.backend_clipboard_data) : nullptr;
+    impl.clipboard = mark_beyond_bmp(text ? text : "");
+    return impl.clipboard.c_str();
+}
+
 void SdlWindow::begin_frame() {
     ImGui_ImplOpenGL3_NewFrame();
     // The renderer's first NewFrame uploaded the atlas: the CPU copy goes
@@ -245,6 +300,10 @@ void SdlWindow::begin_frame() {
         SDL_GetMouseState(&x, &y);
         ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
     }
+    // Enter chooses in a drop-down list as Space does (the toolkit keeps
+    // Enter for text input).
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.KeysDown[SDL_SCANCODE_RETURN] || io.KeysDown[SDL_SCANCODE_KP_ENTER]) io.NavInputs[ImGuiNavInput_Activate] = 1.0f;
     ImGui::NewFrame();
 }
 

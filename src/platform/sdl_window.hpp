@@ -26,6 +26,10 @@ struct WindowOptions {
     int icon_size = 0;
 };
 
+// The window's keyboard shortcuts, as pressed; the frame update decides
+// whether they apply (not while a text field has the keyboard).
+enum class Shortcut { StartPause, ShowTimer, ShowStatistics, ShowSettings, Undo, Quit };
+
 // What happened to the window since the last frame.
 struct WindowEvents {
     bool close_requested = false;  // the close button or the window manager's close
@@ -33,6 +37,7 @@ struct WindowEvents {
     bool input = false;            // keyboard, mouse or text input
     bool needs_present = false;    // exposed, resized, shown again
     bool woken = false;            // another thread posted a wake-up
+    std::vector<Shortcut> shortcuts;  // in the order pressed
 };
 
 struct Capture {
@@ -82,6 +87,8 @@ public:
     bool is_visible() const;
 
 private:
+    // The clipboard as the GUI reads it: characters it cannot hold marked.
+    static const char* clipboard_text(void* self);
     // Frees the CPU copy of the font atlas once the GPU has it.
     void release_font_pixels();
     // Gives the pointer the shape the last frame asked for, when it changed.

@@ -13,6 +13,11 @@ std::string format_sessions(Language language, std::uint64_t n) {
     return fill(texts::kSessions(language), {std::to_string(n)});
 }
 
+std::string format_sessions_of_goal(Language language, std::uint64_t sessions, std::uint64_t goal) {
+    if (goal == 1) return fill(texts::kOfOneSession(language), {std::to_string(sessions)});
+    return fill(texts::kOfSessions(language), {std::to_string(sessions), std::to_string(goal)});
+}
+
 std::string format_minutes(Language language, std::uint64_t minutes) {
     if (minutes < 60) return fill(texts::kMinutes(language), {std::to_string(minutes)});
     const std::uint64_t h = minutes / 60;

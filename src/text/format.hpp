@@ -11,6 +11,8 @@ namespace fernlark {
 
 // "1 session" / "{} sessions" (0 takes the plural); Dutch "sessie"/"sessies".
 std::string format_sessions(Language language, std::uint64_t n);
+// "{} of {} sessions" against a weekly goal; a goal of 1 takes the singular.
+std::string format_sessions_of_goal(Language language, std::uint64_t sessions, std::uint64_t goal);
 // "{} min" below an hour, then "{} h" or "{} h {} min" (Dutch "u").
 std::string format_minutes(Language language, std::uint64_t minutes);
 // "1 day" / "{} days"; Dutch "dag"/"dagen".

@@ -9,6 +9,8 @@ namespace fernlark::texts {
 inline constexpr Text kTabTimer{"Timer", "Timer"};
 inline constexpr Text kTabStatistics{"Statistics", "Statistieken"};
 inline constexpr Text kTabSettings{"Settings", "Instellingen"};
+// Tooltips of the three tabs, numbered 1 to 3.
+inline constexpr Text kTabTooltip{"Ctrl+{}", "Ctrl+{}"};
 
 // ---- Phase labels (timer page titles, status line) --------------------------
 inline constexpr Text kFocusTime{"Focus Time", "Focustijd"};
@@ -20,12 +22,15 @@ inline constexpr Text kExtraFocus{"Extra Focus", "Extra focus"};
 inline constexpr Text kSessionOf{"Session {} of {}", "Sessie {} van {}"};
 inline constexpr Text kEndsAt{"Ends at {}", "Klaar om {}"};
 inline constexpr Text kIntentionHint{"What are you working on?", "Waar werk je aan?"};
+// Under a text field that refused a character it cannot hold.
+inline constexpr Text kCannotType{"This character can't be typed here", "Dit teken kan hier niet worden getypt"};
 inline constexpr Text kReset{"Reset", "Herstel"};
 inline constexpr Text kResetTooltip{"Back to the first session of the cycle.", "Terug naar de eerste sessie van de cyclus."};
 inline constexpr Text kSkip{"Skip", "Sla over"};
 inline constexpr Text kSkipTooltip{
     "Ends the current focus session or break early. Skipped sessions don't count.",
     "Be\u00EBindigt de huidige focussessie of pauze vroegtijdig. Overgeslagen sessies tellen niet mee."};
+inline constexpr Text kPrimaryTooltip{"Start or pause: Space", "Starten of pauzeren: spatiebalk"};
 inline constexpr Text kPause{"Pause", "Pauzeer"};
 inline constexpr Text kResume{"Resume", "Hervat"};
 inline constexpr Text kStartLongBreak{"Start Long Break", "Begin lange pauze"};
@@ -35,11 +40,13 @@ inline constexpr Text kStartFocus{"Start Focus", "Start focus"};
 inline constexpr Text kSessionSkipped{"Session skipped", "Sessie overgeslagen"};
 inline constexpr Text kTimerReset{"Timer reset", "Timer hersteld"};
 inline constexpr Text kUndo{"Undo", "Ongedaan maken"};
+inline constexpr Text kUndoTooltip{"Undo: Ctrl+Z", "Ongedaan maken: Ctrl+Z"};
 inline constexpr Text kInTheFlow{"In the flow? +{} min", "In de flow? +{} min"};
 inline constexpr Text kToday{"Today", "Vandaag"};
 inline constexpr Text kThisWeek{"This Week", "Deze week"};
 inline constexpr Text kFocused{"{} focused", "{} gefocust"};
 inline constexpr Text kOfSessions{"{} of {} sessions", "{} van {} sessies"};
+inline constexpr Text kOfOneSession{"{} of 1 session", "{} van 1 sessie"};
 
 // ---- Shared number texts ------------------------------------------------------
 inline constexpr Text kOneSession{"1 session", "1 sessie"};

@@ -1,5 +1,7 @@
 #include "ui/animation.hpp"
 
+#include "ui/context_store.hpp"
+
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -63,34 +65,7 @@ float AnimationStore::animate_value(ImGuiID id, float target, float duration, do
     return current();
 }
 
-namespace {
-
-constexpr const char* kHookName = "fernlark-animations";
-
-void destroy_store(ImGuiContext*, ImGuiContextHook* hook) {
-    delete static_cast<AnimationStore*>(hook->UserData);
-    hook->UserData = nullptr;
-}
-
-}  // namespace
-
-AnimationStore& animation_store() {
-    ImGuiContext& g = *ImGui::GetCurrentContext();
-    const ImGuiID owner = ImHashStr(kHookName);
-    for (ImGuiContextHook& hook : g.Hooks) {
-        if (hook.Owner == owner && hook.Type == ImGuiContextHookType_Shutdown && hook.UserData) {
-            return *static_cast<AnimationStore*>(hook.UserData);
-        }
-    }
-    auto* store = new AnimationStore();
-    ImGuiContextHook hook;
-    hook.Type = ImGuiContextHookType_Shutdown;
-    hook.Owner = owner;
-    hook.Callback = destroy_store;
-    hook.UserData = store;
-    ImGui::AddContextHook(&g, &hook);
-    return *store;
-}
+AnimationStore& animation_store() { return context_store<AnimationStore>("fernlark-animations"); }
 
 bool animations_in_flight() {
     if (!ImGui::GetCurrentContext()) return false;

@@ -7,13 +7,12 @@
 
 #include "common/unicode.hpp"
 #include "ui/accessible.hpp"
+#include "text/texts.hpp"
 
 namespace fernlark {
 namespace {
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-int field_callback(ImGuiInputTextCallbackData* data) { return edit_limited_string(data, kIntentionMaxCharacters); }
 
 }  // namespace
 
@@ -86,30 +85,24 @@ float centring_margin(float field_width, float text_width) {
     return std::max(4.0f, std::floor((field_width - text_width) * 0.5f));
 }
 
-FieldEvents IntentionField(const Ui& ui, IntentionBuffer& buffer, float width, const char* hint) {
+FieldEvents IntentionField(const Ui& ui, IntentionBuffer& buffer, float width, Language language) {
     ImFont* font = ui.fonts.get(15);
+    const char* hint = texts::kIntentionHint(language);
     const std::string_view shown = buffer.text.empty() ? std::string_view(hint) : std::string_view(buffer.text);
-    const float margin = centring_margin(width, text_size(font, shown).x);
+    TextFieldStyle style;
+    style.size = ImVec2(width, 32.0f);
+    style.padding_x = centring_margin(width, text_size(font, shown).x);
+    style.padding_y = 2.0f;
+    style.hint = hint;
+    style.max_characters = kIntentionMaxCharacters;
+    style.language = language;
 
     ImGui::PushFont(font);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(margin, 2.0f));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, ui.palette.text_weak);
     ImGui::PushStyleColor(ImGuiCol_Text, ui.palette.text);
-    const ImGuiInputTextFlags flags =
-        ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit;
-    FieldEvents events;
-    events.enter_pressed = ImGui::InputTextEx("##intention", hint, buffer.text.data(),
-                                              static_cast<int>(buffer.text.capacity()) + 1, ImVec2(width, 32.0f),
-                                              flags, field_callback, &buffer.text);
+    const FieldEvents events = TextField(ui, "##intention", buffer.text, buffer.field, style);
     if (AccessibleNode* node = AccessibleItem(AccessibleRole::Entry, hint, accessible_state::kEditable)) node->text = buffer.text;
-    events.gained_focus = ImGui::IsItemActivated();
-    events.lost_focus = ImGui::IsItemDeactivated();
-    events.has_focus = ImGui::IsItemActive();
-    if (events.has_focus) {
-        ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), kWhite, 8.0f, 0, 1.0f);
-    }
     ImGui::PopStyleColor(2);
-    ImGui::PopStyleVar();
     ImGui::PopFont();
     return events;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/text_field.hpp"
 #include "ui/widgets.hpp"
 
 namespace fernlark {
@@ -16,14 +17,7 @@ inline constexpr std::size_t kIntentionMaxCharacters = 60;
 struct IntentionBuffer {
     std::string text;
     bool editing = false;  // set when the field gains focus, cleared on commit
-};
-
-// What happened to the field this frame.
-struct FieldEvents {
-    bool gained_focus = false;
-    bool lost_focus = false;
-    bool has_focus = false;
-    bool enter_pressed = false;
+    FieldText field{};     // what the text field edits in place of `text`
 };
 
 // The per-frame rules after the field was drawn: returns the text to hand
@@ -53,6 +47,6 @@ int edit_limited_string(ImGuiInputTextCallbackData* data, std::size_t max_charac
 float centring_margin(float field_width, float text_width);
 
 // Draws the field (width × 32 at the cursor) and returns its events.
-FieldEvents IntentionField(const Ui& ui, IntentionBuffer& buffer, float width, const char* hint);
+FieldEvents IntentionField(const Ui& ui, IntentionBuffer& buffer, float width, Language language);
 
 }  // namespace fernlark

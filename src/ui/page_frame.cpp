@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 
+#include "text/text.hpp"
+#include "text/texts.hpp"
 #include "ui/accessible.hpp"
+#include "ui/keyboard_focus.hpp"
 #include "ui/settings_view.hpp"
 #include "ui/stats_view.hpp"
 #include "ui/timer_layout.hpp"
@@ -54,6 +57,7 @@ void draw_tab_bar(PageContext& page) {
         // A tab clicked now is the page drawn below in this very frame.
         const bool selected = page.tab == tabs[i];
         AccessibleItem(AccessibleRole::PageTab, tab_label(tabs[i], page.language), kSelectable | (selected ? kSelected : 0));
+        if (ImGui::IsItemHovered()) Tooltip(fill(texts::kTabTooltip(page.language), {std::to_string(i + 1)}));
         ImGui::PopID();
         x += widths[i] + kTabGap;
     }
@@ -79,7 +83,12 @@ void draw_page_frame(PageContext& page) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse;
+                                        ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
+                                        ImGuiWindowFlags_NoNavInputs;
+    // The keyboard moves through the page's own controls (the toolkit's
+    // navigation serves the drop-down list's popup only).
+    KeyboardFocus& keys = keyboard_focus();
+    keys.begin_frame();
     ImGui::Begin("##fernlark", nullptr, kPanel);
     ImGui::PopStyleVar(3);
 
@@ -87,7 +96,7 @@ void draw_page_frame(PageContext& page) {
     Space(8.0f);
 
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-    ImGui::BeginChild("##page", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_NoBackground);
+    ImGui::BeginChild("##page", ImVec2(0.0f, 0.0f), false, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNavInputs);
     ImGui::PopStyleVar();
     const ColumnGeometry column = column_geometry(available_width());
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + column.indent);
@@ -104,6 +113,7 @@ void draw_page_frame(PageContext& page) {
     ImGui::EndGroup();
     ImGui::EndChild();
     ImGui::End();
+    keys.end_frame();
 }
 
 }  // namespace fernlark

@@ -27,6 +27,7 @@ struct PageContext {
     const Fonts& fonts;
     Tab& tab;
     IntentionBuffer& intention;
+    FieldText& name_field;  // what the name field edits in place of the name
     TimerSettings& settings_edit;
     const std::string& data_directory;
     std::vector<TimerAction>& actions;

@@ -11,7 +11,9 @@
 #include "text/texts.hpp"
 #include "ui/accessible.hpp"
 #include "ui/intention_field.hpp"
+#include "ui/keyboard_focus.hpp"
 #include "ui/page_parts.hpp"
+#include "ui/text_field.hpp"
 
 namespace fernlark {
 namespace {
@@ -43,16 +45,20 @@ bool LanguageList(const Ui& ui, Language& value, Language resolved) {
     const ImVec2 size(widest + style.FramePadding.x * 2.0f + style.ItemInnerSpacing.x + height, height);
     bool changed = false;
     LabelledControlRow(ui, texts::kLanguage(resolved), size, [&] {
-        ImGui::SetNextItemWidth(size.x);
-        const ImVec2 at = ImGui::GetCursorScreenPos();
         const ImGuiID combo = ImGui::GetID("##language");
+        const ImGuiID popup = ImHashStr("##ComboPopup", 0, combo);  // as the toolkit names the list
+        KeyboardFocus& keys = keyboard_focus();
+        if (keys.add(combo, FocusKind::Control) && keys.activated(combo)) ImGui::OpenPopupEx(popup);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        draw_focus_ring(combo, at, ImVec2(at.x + size.x, at.y + size.y), ImGui::GetStyle().FrameRounding);
+        ImGui::SetNextItemWidth(size.x);
         if (AccessibleNode* node = AccessibleAt(AccessibleRole::ComboBox, texts::kLanguage(resolved), at,
                                                 ImVec2(at.x + size.x, at.y + size.y), "##language",
                                                 accessible_state::kFocusable)) {
             node->text = language_choice_label(value, resolved);
-            if (ImGui::GetFocusID() == combo) node->states |= accessible_state::kFocused;
+            if (ImGui::GetFocusID() == combo || keys.has_focus(combo)) node->states |= accessible_state::kFocused;
             // A reader's click opens the list, as a click on the box does.
-            if (accessible_recorder()->take(combo, AccessibleRequest::Kind::Click)) ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, combo));
+            if (accessible_recorder()->take(combo, AccessibleRequest::Kind::Click)) ImGui::OpenPopupEx(popup);
         }
         if (ImGui::BeginCombo("##language", language_choice_label(value, resolved))) {
             for (Language choice : kLanguageChoices) {
@@ -70,21 +76,21 @@ bool LanguageList(const Ui& ui, Language& value, Language resolved) {
     return changed;
 }
 
-int name_callback(ImGuiInputTextCallbackData* data) { return edit_limited_string(data, kNameMaxCharacters); }
-
-bool NameField(const Ui& ui, std::string& name, const char* label) {
+bool NameField(const Ui& ui, std::string& name, FieldText& field, Language language) {
     ImFont* font = ui.fonts.get(14);
     ImGui::PushFont(font);
-    const ImVec2 size(kNameFieldWidth, ImGui::GetFrameHeight());
+    TextFieldStyle style;
+    style.size = ImVec2(kNameFieldWidth, ImGui::GetFrameHeight());
+    style.padding_x = ImGui::GetStyle().FramePadding.x;
+    style.padding_y = ImGui::GetStyle().FramePadding.y;
+    style.max_characters = kNameMaxCharacters;
+    style.language = language;
     bool changed = false;
-    LabelledControlRow(ui, label, size, [&] {
-        const std::string before = name;
-        ImGui::SetNextItemWidth(kNameFieldWidth);
-        const bool edited = ImGui::InputText("##name", name.data(), name.capacity() + 1,
-                                             ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit,
-                                             name_callback, &name);
-        changed = edited && name != before;
-        if (AccessibleNode* node = AccessibleItem(AccessibleRole::Entry, label, accessible_state::kEditable)) node->text = name;
+    LabelledControlRow(ui, texts::kYourName(language), style.size, [&] {
+        changed = TextField(ui, "##name", name, field, style).changed;
+        if (AccessibleNode* node = AccessibleItem(AccessibleRole::Entry, texts::kYourName(language), accessible_state::kEditable)) {
+            node->text = name;
+        }
     });
     ImGui::PopFont();
     return changed;
@@ -151,7 +157,7 @@ void show_settings_page(PageContext& page, float width) {
     });
 
     SectionHeading(ui, weak, texts::kYou(lang));
-    Card(ui, [&] { changed |= NameField(ui, s.user_name, texts::kYourName(lang)); });
+    Card(ui, [&] { changed |= NameField(ui, s.user_name, page.name_field, lang); });
 
     Space(12.0f);
     CentredLabel(ui, 12, weak, texts::kVersionLine);

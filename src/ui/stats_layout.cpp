@@ -102,7 +102,7 @@ StatsPageModel stats_page_model(const StatsSnapshot& snapshot, std::uint32_t wee
     const std::uint32_t this_week = this_week_sessions(snapshot);
     const std::uint32_t last_week = last_week_sessions(snapshot);
     const WeeklyGoalStatus status = weekly_goal_status(this_week, weekly_goal);
-    m.week_count = fill(texts::kOfSessions(language), {std::to_string(this_week), std::to_string(weekly_goal)});
+    m.week_count = format_sessions_of_goal(language, this_week, weekly_goal);
     m.week_progress = status.progress;
     m.goal = goal_line(status, language);
     m.week_comparison =

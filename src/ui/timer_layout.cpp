@@ -59,7 +59,7 @@ std::string day_summary(Language language, std::uint32_t sessions, std::uint32_t
 }
 
 std::string week_count(Language language, std::uint32_t sessions, std::uint32_t goal) {
-    return fill(texts::kOfSessions(language), {std::to_string(sessions), std::to_string(goal)});
+    return format_sessions_of_goal(language, sessions, goal);
 }
 
 double week_fraction(std::uint32_t sessions, std::uint32_t goal) {

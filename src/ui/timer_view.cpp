@@ -117,7 +117,7 @@ void draw_ring(PageContext& page, const TimerState& state, float width) {
 void draw_intention(PageContext& page, const TimerState& state, float width) {
     const float field = std::min(ring_diameter(width), 280.0f);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (width - field) * 0.5f);
-    const FieldEvents events = IntentionField(page.ui(), page.intention, field, texts::kIntentionHint(page.language));
+    const FieldEvents events = IntentionField(page.ui(), page.intention, field, page.language);
     if (auto text = update_intention(page.intention, events, state.intention)) {
         page.actions.push_back(SetIntention{std::move(*text)});
     }
@@ -142,7 +142,7 @@ void draw_controls(PageContext& page, const TimerState& state, float width) {
     place(40.0f);
     if (SecondaryButton(ui, reset, can_reset)) page.actions.emplace_back(std::in_place_type<Reset>);
     if (can_reset) AccessibleDescribe(texts::kResetTooltip(page.language));
-    if (can_reset && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", texts::kResetTooltip(page.language));
+    if (can_reset && ImGui::IsItemHovered()) Tooltip(texts::kResetTooltip(page.language));
     x += reset_width + kBetween;
 
     place(kPrimaryHeight);
@@ -156,19 +156,23 @@ void draw_controls(PageContext& page, const TimerState& state, float width) {
         page.actions.emplace_back(std::in_place_type<Toggle>);
     }
     AccessibleItem(AccessibleRole::PushButton, primary);
-    if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        Tooltip(texts::kPrimaryTooltip(page.language));
+    }
     x += row.primary_width + kBetween;
 
     place(40.0f);
     if (SecondaryButton(ui, skip, true)) page.actions.emplace_back(std::in_place_type<Skip>);
     AccessibleDescribe(texts::kSkipTooltip(page.language));
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", texts::kSkipTooltip(page.language));
+    if (ImGui::IsItemHovered()) Tooltip(texts::kSkipTooltip(page.language));
 
     end_row(start, width, kControlRowHeight);
 }
 
 // A label at the left and a link at the right edge, centred on one line.
-void notice_row(PageContext& page, const char* label, const char* link, ImU32 link_colour, TimerAction action) {
+void notice_row(PageContext& page, const char* label, const char* link, ImU32 link_colour, TimerAction action,
+                const char* tooltip = nullptr) {
     const Ui ui = page.ui();
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const float width = available_width();
@@ -181,6 +185,7 @@ void notice_row(PageContext& page, const char* label, const char* link, ImU32 li
     AccessibleLabel(label, at, ImVec2(at.x + text_size(font, label).x, at.y + font->FontSize));
     ImGui::SetCursorScreenPos(ImVec2(start.x + width - (link_size.x + 8.0f), start.y + std::floor((height - link_height) * 0.5f)));
     if (LinkButton(ui, link, link_colour)) page.actions.push_back(std::move(action));
+    if (tooltip && ImGui::IsItemHovered()) Tooltip(tooltip);
     end_row(start, width, height);
 }
 
@@ -191,7 +196,7 @@ void draw_notice(PageContext& page) {
         const char* label = engine.undo()->kind == UndoKind::Skip ? texts::kSessionSkipped(page.language)
                                                                   : texts::kTimerReset(page.language);
         TintedPanel(fade(page.palette.text_weak, fades.undo_panel), [&] {
-            notice_row(page, label, texts::kUndo(page.language), page.palette.text, Undo{});
+            notice_row(page, label, texts::kUndo(page.language), page.palette.text, Undo{}, texts::kUndoTooltip(page.language));
         });
     } else if (engine.extension_on_offer()) {
         const std::string link = fill(texts::kInTheFlow(page.language), {std::to_string(kExtensionMinutes)});

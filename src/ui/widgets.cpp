@@ -11,6 +11,7 @@
 #include "text/texts.hpp"
 #include "ui/accessible.hpp"
 #include "ui/animation.hpp"
+#include "ui/keyboard_focus.hpp"
 
 namespace fernlark {
 namespace {
@@ -115,6 +116,20 @@ void WrappedLabel(const Ui& ui, int px, ImU32 colour, std::string_view text) {
     ImGui::PopFont();
 }
 
+void Tooltip(std::string_view text) {
+    if (text.empty()) return;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // As wide as the text wants, but never wider than the window allows: the
+    // toolkit then keeps the whole tooltip inside the window.
+    const float room = ImGui::GetIO().DisplaySize.x - 2.0f * (style.DisplaySafeAreaPadding.x + style.WindowPadding.x) - 2.0f;
+    const float natural = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(1.0f, std::min(natural + 1.0f, room)));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
 // ---- Frames ------------------------------------------------------------------
 
 FilledFrame::FilledFrame(ImU32 fill, float rounding, ImVec2 margin)
@@ -148,9 +163,13 @@ FilledFrame::~FilledFrame() {
 // ---- Buttons -----------------------------------------------------------------
 
 bool PaintedButton(const Ui& ui, const char* id, std::string_view label, ImVec2 size, const ButtonLook& look) {
-    const bool clicked = ImGui::InvisibleButton(id, size) || AccessibleClicked();
+    bool clicked = ImGui::InvisibleButton(id, size) || AccessibleClicked();
+    const ImGuiID item = ImGui::GetItemID();
+    KeyboardFocus& keys = keyboard_focus();
+    if (keys.add(item, FocusKind::Control) && keys.activated(item)) clicked = true;
     const ImRect bb(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!ImGui::IsItemVisible()) return clicked;
+    draw_focus_ring(item, bb.Min, bb.Max, look.rounding);
     ImDrawList* list = ImGui::GetWindowDrawList();
     if (look.fill) list->AddRectFilled(bb.Min, bb.Max, styled(look.fill), look.rounding);
     if (look.outline) list->AddRect(bb.Min, bb.Max, styled(look.outline), look.rounding, 0, 1.0f);
@@ -226,16 +245,19 @@ ImU32 switch_track_colour(const Palette& palette, float t) {
 }
 
 bool ToggleSwitch(const Ui& ui, bool& value) {
-    const bool clicked = ImGui::InvisibleButton("##switch", ImVec2(kSwitchWidth, kSwitchHeight)) || AccessibleClicked();
+    bool clicked = ImGui::InvisibleButton("##switch", ImVec2(kSwitchWidth, kSwitchHeight)) || AccessibleClicked();
+    const ImGuiID id = ImGui::GetItemID();
+    KeyboardFocus& keys = keyboard_focus();
+    if (keys.add(id, FocusKind::Control) && keys.activated(id)) clicked = true;
     if (clicked) value = !value;
     hand_cursor_when_hovered();
-    const ImGuiID id = ImGui::GetItemID();
     const float p = animation_store().animate_bool(id, value, kSwitchSeconds, ImGui::GetTime());
     if (!ImGui::IsItemVisible()) return clicked;
     const float t = std::clamp(switch_position(p, value), 0.0f, 1.0f);
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
     ImDrawList* list = ImGui::GetWindowDrawList();
+    draw_focus_ring(id, min, max, kSwitchHeight * 0.5f);
     list->AddRectFilled(min, max, styled(switch_track_colour(ui.palette, t)), kSwitchHeight * 0.5f);
     const float radius = kSwitchHeight * 0.5f - 3.0f;
     const float inset = kSwitchHeight * 0.5f;
@@ -293,26 +315,29 @@ bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::
     // The slider: an 8 px rail filled up to the handle.
     const float rail_width = std::max(1.0f, width - 16.0f);
     ImGui::InvisibleButton("##slider", ImVec2(rail_width, kInteractHeight));
+    const ImGuiID slider = ImGui::GetItemID();
+    KeyboardFocus& keys = keyboard_focus();
+    keys.add(slider, FocusKind::Slider);
     const ImVec2 min = ImGui::GetItemRectMin();
     const float radius = kInteractHeight / 2.5f;
     const float left = min.x + radius;
     const float span = std::max(1.0f, rail_width - 2.0f * radius);
     bool changed = false;
-    if (ImGui::IsItemActive() && maximum >= 1) {
-        const float t = (ImGui::GetIO().MousePos.x - left) / span;
-        const std::uint32_t next = slider_value(t, maximum);
+    auto take = [&](std::uint32_t next) {
         if (next != value) {
             value = next;
             changed = true;
         }
-    }
+    };
+    if (ImGui::IsItemActive() && maximum >= 1) take(slider_value((ImGui::GetIO().MousePos.x - left) / span, maximum));
     if (auto set = AccessibleValueRequest(); set && maximum >= 1) {
         // A reader sets the value as a drag would: whole numbers in range.
-        const std::uint32_t next = static_cast<std::uint32_t>(std::clamp(std::lround(*set), 1L, static_cast<long>(maximum)));
-        if (next != value) {
-            value = next;
-            changed = true;
-        }
+        take(static_cast<std::uint32_t>(std::clamp(std::lround(*set), 1L, static_cast<long>(maximum))));
+    }
+    if (const int steps = keys.steps(slider); steps != 0 && maximum >= 1) {
+        // The arrow keys step by one.
+        const std::uint32_t current = std::clamp<std::uint32_t>(value, 1, maximum);
+        take(steps > 0 ? std::min(maximum, current + 1) : std::max<std::uint32_t>(1, current - 1));
     }
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     AccessibleNode* accessible = AccessibleItem(AccessibleRole::Slider, label);
@@ -332,6 +357,7 @@ bool SliderRow(const Ui& ui, std::string_view label, std::uint32_t& value, std::
     const ImVec2 rail_min(min.x, centre_y - 4.0f);
     const ImVec2 rail_max(min.x + rail_width, centre_y + 4.0f);
     const ImVec2 handle(left + t * span, centre_y);
+    draw_focus_ring(slider, min, ImVec2(min.x + rail_width, min.y + kInteractHeight), kInteractHeight * 0.5f);
     list->AddRectFilled(rail_min, rail_max, styled(fills.rest), 4.0f);
     list->AddRectFilled(rail_min, ImVec2(handle.x, rail_max.y), styled(ui.palette.accent), 4.0f);
     const ImU32 handle_fill = ImGui::IsItemActive() ? ui.palette.accent : (ImGui::IsItemHovered() ? fills.hovered : fills.rest);

@@ -60,6 +60,9 @@ void CentredLabel(const Ui& ui, int px, ImU32 colour, std::string_view text, boo
 // A label that wraps at the right edge of the available width.
 void WrappedLabel(const Ui& ui, int px, ImU32 colour, std::string_view text);
 
+// A tooltip at the pointer that wraps to the window's width and stays inside it.
+void Tooltip(std::string_view text);
+
 // ---- Frames ------------------------------------------------------------------
 
 // A box with a rounded fill around whatever is drawn while it exists. It spans

@@ -30,6 +30,25 @@ TEST(Format, MinutesSessionsAndDaysInBothLanguages) {
     }
 }
 
+TEST(Format, SessionsAgainstAGoalTakeTheSingularForAGoalOfOne) {
+    struct Case {
+        std::uint64_t sessions, goal;
+        const char* en;
+        const char* nl;
+    };
+    const Case cases[] = {
+        {0, 1, "0 of 1 session", "0 van 1 sessie"},
+        {1, 1, "1 of 1 session", "1 van 1 sessie"},
+        {3, 1, "3 of 1 session", "3 van 1 sessie"},
+        {0, 2, "0 of 2 sessions", "0 van 2 sessies"},
+        {15, 16, "15 of 16 sessions", "15 van 16 sessies"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(format_sessions_of_goal(Language::English, c.sessions, c.goal), c.en);
+        EXPECT_EQ(format_sessions_of_goal(Language::Dutch, c.sessions, c.goal), c.nl);
+    }
+}
+
 TEST(Format, FillReplacesPlaceholdersInOrder) {
     EXPECT_EQ(fill("{} of {} sessions", {"3", "16"}), "3 of 16 sessions");
     EXPECT_EQ(fill("no placeholders", {"x"}), "no placeholders");

@@ -19,7 +19,7 @@ struct PageState {
     PageState& operator=(const PageState&) = delete;
 
     fernlark::PageContext context(const fernlark::Fonts& fonts) {
-        return {engine, stats, language, palette, fonts, tab, intention, edit, directory, actions, changed};
+        return {engine, stats, language, palette, fonts, tab, intention, name_field, edit, directory, actions, changed};
     }
 
     fernlark::Instant now = fernlark::Instant{} + std::chrono::hours(24 * 20000);
@@ -29,6 +29,7 @@ struct PageState {
     fernlark::Palette palette = fernlark::build_palette(true);
     fernlark::Tab tab;
     fernlark::IntentionBuffer intention;
+    fernlark::FieldText name_field;
     fernlark::TimerSettings edit;
     std::string directory;
     std::vector<fernlark::TimerAction> actions;
