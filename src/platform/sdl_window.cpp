@@ -93,6 +93,8 @@ struct SdlWindow::Impl {
     const char* (*backend_clipboard)(void*) = nullptr;
     void* backend_clipboard_data = nullptr;
     std::string clipboard;
+    // Key releases held back for a frame (see wait_events).
+    std::vector<SDL_Event> held_releases;
 
     ~Impl() {
         for (SDL_Cursor* cursor : cursors) {
@@ -229,10 +231,29 @@ void SdlWindow::post_wake() {
 
 WindowEvents SdlWindow::wait_events(double timeout_seconds) {
     WindowEvents out;
+    Impl& impl = *impl_;
+    // The toolkit reads keys as held or not at each frame: a press and its
+    // release between two frames would go unseen. The release of a key
+    // pressed in the same batch waits for the next one, after a frame.
+    if (!impl.held_releases.empty()) {
+        for (SDL_Event& release : impl.held_releases) ImGui_ImplSDL2_ProcessEvent(&release);
+        impl.held_releases.clear();
+        out.input = true;
+        timeout_seconds = 0.0;
+    }
+    std::vector<SDL_Scancode> pressed;
     SDL_Event event;
     const int timeout_ms = static_cast<int>(std::clamp(timeout_seconds * 1000.0, 0.0, 3'600'000.0));
     bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) != 0 : SDL_PollEvent(&event) != 0;
     while (got) {
+        if (event.type == SDL_KEYDOWN) pressed.push_back(event.key.keysym.scancode);
+        if (event.type == SDL_KEYUP &&
+            std::find(pressed.begin(), pressed.end(), event.key.keysym.scancode) != pressed.end()) {
+            impl.held_releases.push_back(event);
+            out.input = true;
+            got = SDL_PollEvent(&event) != 0;
+            continue;
+        }
         if (event.type == SDL_TEXTINPUT) {
             // Shorter or as long: the marked text fits where it was.
             const std::string marked = mark_beyond_bmp(event.text.text);
