@@ -76,6 +76,10 @@ std::unique_ptr<App> App::create_with(const StartupConfig& config, AppWorkers wo
     a.screenshot_path_ = config.screenshot;
     a.screenshot_start_ = std::chrono::steady_clock::now();
     a.intention_.text = a.engine_->state().intention.value_or("");
+    for (const SessionRecord& record : a.sessions_) {
+        if (record.intention) a.glyphs_.add_text(*record.intention);
+    }
+    a.note_characters();
 
     // A session that ended while the program was closed is stored before the
     // first frame.
@@ -102,6 +106,7 @@ void App::apply_engine_events() {
         if (auto* ended = std::get_if<PhaseEnded>(&event)) {
             if (auto chime = phase_end_chime(ended->flags, engine_->settings().sound_enabled)) workers_.chimes.send(*chime);
         } else if (auto* completed = std::get_if<SessionCompleted>(&event)) {
+            if (completed->record.intention) glyphs_.add_text(*completed->record.intention);
             append_session(sessions_, std::move(completed->record));
             history_changed = true;
         } else if (auto* extend = std::get_if<ExtendLastSession>(&event)) {
@@ -284,6 +289,8 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
     for (const TimerAction& action : actions) carry_out(action);
     if (settings_changed) commit_settings(settings_edit_);
 
+    note_characters();
+
     // 11. Status line. 12. Screenshot.
     update_status_line(window);
     if (accessibility_) publish_accessible_tree(window);
@@ -302,6 +309,17 @@ void App::publish_accessible_tree(WindowPort& window) {
     tree.nodes[0].name = window_title(status_line_cache_);  // the title of this frame
     std::tie(tree.window_x, tree.window_y) = window.position();
     if (auto changed = accessible_publisher_.publish(tree)) accessibility_->publish(std::move(changed));
+}
+
+void App::note_characters() {
+    glyphs_.add_text(intention_.text);
+    if (const auto& stored = engine_->state().intention) glyphs_.add_text(*stored);
+    glyphs_.add_text(settings_edit_.user_name);
+}
+
+std::optional<GlyphSet> App::take_glyph_change() const {
+    if (glyphs_ == fonts_.glyphs) return std::nullopt;
+    return glyphs_;
 }
 
 void App::commit_settings(const TimerSettings& edited) {

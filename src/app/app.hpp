@@ -83,6 +83,9 @@ public:
 
     // Fonts are built by the process entry before the first frame.
     void set_fonts(Fonts fonts) { fonts_ = std::move(fonts); }
+    // The glyphs the fonts should hold when characters appeared that they
+    // lack (loaded, typed, pasted); nullopt while the fonts hold them all.
+    std::optional<GlyphSet> take_glyph_change() const;
 
 private:
     App() = default;
@@ -96,6 +99,7 @@ private:
     void handle_bus_requests(WindowPort& window);
     void publish_to_bus();
     void handle_shortcuts(const std::vector<Shortcut>& shortcuts);
+    void note_characters();
     bool effective_dark() const;
     void publish_accessible_tree(WindowPort& window);
 
@@ -116,6 +120,7 @@ private:
     std::string status_line_cache_;
     Tab tab_ = Tab::Timer;
     Fonts fonts_;
+    GlyphSet glyphs_ = GlyphSet::base();  // every character the texts hold
     AppWorkers workers_;
 
     // Tray

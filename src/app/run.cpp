@@ -26,7 +26,19 @@ namespace {
 struct PreparedFonts {
     std::unique_ptr<ImFontAtlas> atlas;
     Fonts fonts;
+    FontSources sources;
 };
+
+// Bakes the fonts anew when the texts hold characters they lack, before the
+// next frame is drawn.
+void refresh_fonts(SdlWindow& window, App& app, FontSources& sources) {
+    const auto glyphs = app.take_glyph_change();
+    if (!glyphs) return;
+    sources.fallbacks = find_fallback_faces(sources.main, glyphs->characters());
+    Fonts fonts;
+    window.rebuild_fonts([&](ImFontAtlas& atlas) { fonts = build_fonts(atlas, sources, *glyphs); });
+    app.set_fonts(std::move(fonts));
+}
 
 StartupConfig read_startup_config() {
     StartupConfig config;
@@ -70,8 +82,9 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
     // runs when its result is taken, instead of throwing here.)
     constexpr auto kJob = std::launch::async | std::launch::deferred;
     std::future<PreparedFonts> fonts_job = std::async(kJob, [] {
-        PreparedFonts prepared{std::make_unique<ImFontAtlas>(), {}};
-        prepared.fonts = build_fonts(*prepared.atlas, find_system_font());
+        PreparedFonts prepared{std::make_unique<ImFontAtlas>(), {}, {}};
+        prepared.sources.main = find_system_font();
+        prepared.fonts = build_fonts(*prepared.atlas, prepared.sources, GlyphSet::base());
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         prepared.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -123,6 +136,7 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
     if (bus_job.valid()) {
         if (auto bus = bus_job.get()) app->attach_bus(std::move(bus), std::move(bus_rx));
     }
+    refresh_fonts(*window, *app, fonts.sources);  // characters of the stored texts
 
     SdlWindowPort port(*window);
     bool first = true;
@@ -141,6 +155,7 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
             first = false;
         }
         if (app->wants_exit()) break;
+        refresh_fonts(*window, *app, fonts.sources);
         events = window->wait_events(app->seconds_until_next_frame());
     }
     app->on_exit();

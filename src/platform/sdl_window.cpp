@@ -95,6 +95,7 @@ struct SdlWindow::Impl {
     std::string clipboard;
     // Key releases held back for a frame (see wait_events).
     std::vector<SDL_Event> held_releases;
+    bool fonts_uploaded = false;  // the renderer has made its font texture
 
     ~Impl() {
         for (SDL_Cursor* cursor : cursors) {
@@ -301,6 +302,19 @@ WindowEvents SdlWindow::wait_events(double timeout_seconds) {
     return out;
 }
 
+void SdlWindow::rebuild_fonts(const std::function<void(ImFontAtlas&)>& build) {
+    // Before the first frame the renderer has no texture yet: it uploads the
+    // new pixels with its first frame.
+    if (!impl_->fonts_uploaded) {
+        build(*ImGui::GetIO().Fonts);
+        return;
+    }
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    build(*ImGui::GetIO().Fonts);
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    release_font_pixels();
+}
+
 const char* SdlWindow::clipboard_text(void* self) {
     Impl& impl = *static_cast<SdlWindow*>(self)->impl_;
     const char* text = impl.backend_clipboard ? impl.backend_clipboard(impl.backend_clipboard_data) : nullptr;
@@ -313,6 +327,7 @@ void SdlWindow::begin_frame() {
     // The renderer's first NewFrame uploaded the atlas: the CPU copy goes
     // before the first frame draws (the atlas is locked while it does).
     if (ImGui::GetIO().Fonts->TexPixelsRGBA32 != nullptr) release_font_pixels();
+    impl_->fonts_uploaded = true;
     ImGui_ImplSDL2_NewFrame();
     // The backend caches the global mouse position; read the real one while
     // the pointer is over the window so hover works under synthetic input.
@@ -414,8 +429,8 @@ bool SdlWindow::is_visible() const { return (SDL_GetWindowFlags(impl_->window) &
 void SdlWindow::release_font_pixels() {
     ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     atlas->ClearTexData();
-    // The glyphs live in the fonts; the font file and the build settings
-    // only serve a rebuild, and the atlas is never rebuilt once uploaded.
+    // The glyphs live in the fonts; the font files and the build settings
+    // only serve a build, and a rebuild reads the files again.
     atlas->ClearInputData();
     // Start-up leaves holes in the heap (the atlas pixels, the GL driver's
     // shader compiler): give the free pages back to the system.

@@ -3,6 +3,7 @@
 // sleeps in SDL's event wait between frames and presents a frame only when
 // what it would show differs from what is on screen.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,10 @@ public:
     // Creates the GUI context on the window, with a font atlas built
     // beforehand (it may be built on another thread while the window opens).
     bool start_gui(std::unique_ptr<ImFontAtlas> atlas, std::string& error);
+
+    // Between frames: `build` clears the GUI's font atlas and bakes it anew;
+    // the texture follows.
+    void rebuild_fonts(const std::function<void(ImFontAtlas&)>& build);
 
     // Waits at most `timeout_seconds` for events (returns at once when some are
     // pending) and handles every pending one.

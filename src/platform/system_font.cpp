@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -24,7 +25,78 @@ struct FontconfigSession {
     }
 };
 
+struct FontSetDeleter {
+    void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+
+bool usable_format(FcPattern* pattern) {
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(pattern, FC_FONTFORMAT, 0, &format) != FcResultMatch || !format) return false;
+    const std::string_view kind(reinterpret_cast<const char*>(format));
+    return kind == "TrueType" || kind == "CFF";
+}
+
+std::optional<SystemFont> face_of(FcPattern* pattern) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file) return std::nullopt;
+    int index = 0;
+    if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+    return SystemFont{reinterpret_cast<const char*>(file), index & 0xFFFF};
+}
+
 }  // namespace
+
+std::vector<FallbackFace> find_fallback_faces(const std::optional<SystemFont>& main,
+                                              const std::vector<char32_t>& characters) {
+    std::vector<FallbackFace> faces;
+    if (characters.empty()) return faces;
+    const FontconfigSession session;
+    if (!session.ready) return faces;
+    Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
+    if (!pattern) return faces;
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    // One sorted list for all characters: a match per character would take
+    // a second for a long history in another script.
+    std::unique_ptr<FcFontSet, FontSetDeleter> sorted(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+    if (!sorted) return faces;
+
+    struct Candidate {
+        SystemFont font;
+        FcCharSet* charset;
+    };
+    std::vector<Candidate> candidates;
+    FcCharSet* main_charset = nullptr;
+    for (int i = 0; i < sorted->nfont; ++i) {
+        FcPattern* font = sorted->fonts[i];
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !charset) continue;
+        auto face = face_of(font);
+        if (!face) continue;
+        if (main && face->path == main->path && face->index == main->index) {
+            main_charset = charset;
+            continue;
+        }
+        if (!usable_format(font)) continue;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(face->path, ec)) continue;
+        candidates.push_back(Candidate{std::move(*face), charset});
+    }
+    for (char32_t c : characters) {
+        if (main_charset && FcCharSetHasChar(main_charset, c)) continue;
+        for (const Candidate& candidate : candidates) {
+            if (!FcCharSetHasChar(candidate.charset, c)) continue;
+            auto it = std::find_if(faces.begin(), faces.end(), [&](const FallbackFace& f) {
+                return f.font.path == candidate.font.path && f.font.index == candidate.font.index;
+            });
+            if (it == faces.end()) it = faces.insert(faces.end(), FallbackFace{candidate.font, {}});
+            it->characters.push_back(c);
+            break;
+        }
+    }
+    return faces;
+}
 
 std::optional<SystemFont> find_system_font() {
     const FontconfigSession session;  // outlives the patterns below

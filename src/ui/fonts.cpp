@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -59,37 +61,140 @@ ImFontConfig config_for(int px, const ImWchar* ranges) {
     return cfg;
 }
 
-// Adds all faces in the order of Fonts (the 14 px face first: it becomes the
-// context's default font, used for tooltips).
-Fonts add_faces(ImFontAtlas& atlas, const char* file_data, int file_size, int index) {
+// A font file in memory, owned by the atlas once added (null: the built-in font).
+struct FaceData {
+    char* data = nullptr;
+    int size = 0;
+    int index = 0;
+};
+
+std::optional<FaceData> load_face(const SystemFont& font) {
+    auto data = read_font(font);
+    if (!data) return std::nullopt;
+    char* owned = static_cast<char*>(IM_ALLOC(data->size()));
+    std::memcpy(owned, data->data(), data->size());
+    return FaceData{owned, static_cast<int>(data->size()), font.index};
+}
+
+bool in_ranges(const ImWchar* ranges, char32_t c) {
+    for (; ranges[0] != 0; ranges += 2) {
+        if (c >= ranges[0] && c <= ranges[1]) return true;
+    }
+    return false;
+}
+
+bool is_user_size(int px) {
+    for (int size : kUserTextSizes) {
+        if (size == px) return true;
+    }
+    return false;
+}
+
+// The missing-glyph box of a text face: an outline about as high as a
+// capital, standing on the baseline.
+struct BoxGlyph {
+    int rect = -1;
+    int px = 0;
+};
+
+BoxGlyph add_box_glyph(ImFontAtlas& atlas, ImFont* font, int px) {
+    const int width = std::max(4, static_cast<int>(std::lround(px * 0.5)));
+    const int height = std::max(6, static_cast<int>(std::lround(px * 0.65)));
+    const float top = std::round(px * 0.8f) - static_cast<float>(height);
+    const float side = std::max(1.0f, std::round(px * 0.08f));
+    return BoxGlyph{atlas.AddCustomRectFontGlyph(font, 0xFFFD, width, height, static_cast<float>(width) + 2.0f * side,
+                                                 ImVec2(side, top)),
+                    px};
+}
+
+void paint_box_glyph(ImFontAtlas& atlas, const BoxGlyph& box) {
+    const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(box.rect);
+    if (!r || !r->IsPacked() || !atlas.TexPixelsAlpha8) return;
+    const int stroke = box.px >= 20 ? 2 : 1;
+    for (int y = 0; y < r->Height; ++y) {
+        unsigned char* row = atlas.TexPixelsAlpha8 + static_cast<std::size_t>(r->Y + y) * atlas.TexWidth + r->X;
+        for (int x = 0; x < r->Width; ++x) {
+            const bool edge = x < stroke || y < stroke || x >= r->Width - stroke || y >= r->Height - stroke;
+            row[x] = edge ? 0xFF : 0x00;
+        }
+    }
+}
+
+struct Baked {
     Fonts fonts;
-    auto add = [&](int px, const ImWchar* ranges) -> ImFont* {
-        ImFontConfig cfg = config_for(px, ranges);
-        if (!file_data) return atlas.AddFontDefault(&cfg);
-        cfg.FontNo = index;
-        // Dear ImGui copies font data that it does not own, once per face:
-        // 25 copies of the file. Every face takes the one buffer as owned;
-        // build_fonts leaves the ownership with the first face alone.
+    std::vector<BoxGlyph> boxes;
+};
+
+// Adds all faces in the order of Fonts (the 14 px face first: it becomes the
+// context's default font, used for tooltips). Every face of one file shares
+// its one buffer.
+Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<FaceData>& fallbacks,
+                const std::vector<std::vector<ImWchar>>& ranges) {
+    // ranges: [0] program texts, [1] the rest of the user-text set, [2..] one
+    // per fallback face.
+    Baked baked;
+    Fonts& fonts = baked.fonts;
+    auto add = [&](int px, const ImWchar* glyphs) -> ImFont* {
+        ImFontConfig cfg = config_for(px, glyphs);
+        if (!main.data) return atlas.AddFontDefault(&cfg);
+        cfg.FontNo = main.index;
         cfg.FontDataOwnedByAtlas = true;
-        return atlas.AddFontFromMemoryTTF(const_cast<char*>(file_data), file_size, cfg.SizePixels, &cfg, ranges);
+        return atlas.AddFontFromMemoryTTF(main.data, main.size, cfg.SizePixels, &cfg, glyphs);
+    };
+    auto add_text_size = [&](std::size_t i) {
+        const int px = kTextSizes[i];
+        const bool user = is_user_size(px);
+        ImFont* font = add(px, ranges[0].data());
+        if (user && main.data && ranges[1].size() > 1) {
+            // The rarer characters of the main face without oversampling:
+            // half the room in the atlas.
+            ImFontConfig cfg = config_for(px, ranges[1].data());
+            cfg.MergeMode = true;
+            cfg.OversampleH = 1;
+            cfg.FontNo = main.index;
+            cfg.FontDataOwnedByAtlas = true;
+            atlas.AddFontFromMemoryTTF(main.data, main.size, cfg.SizePixels, &cfg, cfg.GlyphRanges);
+        }
+        if (user) {
+            for (std::size_t f = 0; f < fallbacks.size(); ++f) {
+                ImFontConfig cfg = config_for(px, ranges[2 + f].data());
+                cfg.MergeMode = true;
+                cfg.OversampleH = 1;  // whole scripts: half the room in the atlas
+                cfg.FontNo = fallbacks[f].index;
+                cfg.FontDataOwnedByAtlas = true;
+                atlas.AddFontFromMemoryTTF(fallbacks[f].data, fallbacks[f].size, cfg.SizePixels, &cfg, cfg.GlyphRanges);
+            }
+        }
+        fonts.text[i] = font;
+        baked.boxes.push_back(add_box_glyph(atlas, font, px));
     };
     std::size_t first = 0;
     for (std::size_t i = 0; i < kTextSizes.size(); ++i) {
         if (kTextSizes[i] == 14) first = i;
     }
-    fonts.text[first] = add(kTextSizes[first], kTextRanges);
+    add_text_size(first);
     for (std::size_t i = 0; i < kTextSizes.size(); ++i) {
-        if (i != first) fonts.text[i] = add(kTextSizes[i], kTextRanges);
+        if (i != first) add_text_size(i);
     }
     for (std::size_t i = 0; i < kDialSizes.size(); ++i) fonts.dial_faces[i] = add(kDialSizes[i], kDialRanges);
-    fonts.from_system = file_data != nullptr;
-    return fonts;
+    fonts.from_system = main.data != nullptr;
+    // Each buffer is freed once, by the first face that uses it.
+    for (int i = 0; i < atlas.ConfigData.Size; ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (atlas.ConfigData[j].FontData == atlas.ConfigData[i].FontData) {
+                atlas.ConfigData[i].FontDataOwnedByAtlas = false;
+                break;
+            }
+        }
+    }
+    return baked;
 }
 
 // Builds the atlas and its RGBA pixels for the renderer's upload, and drops
 // the 8-bit pixels the RGBA ones are made from: nothing reads them again.
-bool finish(ImFontAtlas& atlas) {
+bool finish(ImFontAtlas& atlas, const std::vector<BoxGlyph>& boxes) {
     if (!atlas.Build()) return false;
+    for (const BoxGlyph& box : boxes) paint_box_glyph(atlas, box);
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -124,25 +229,56 @@ DialFace Fonts::dial(int px) const {
     return {fallback, static_cast<float>(clamped)};
 }
 
-Fonts build_fonts(ImFontAtlas& atlas, const std::optional<SystemFont>& font) {
+Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet& glyphs) {
     atlas.Clear();
     // A texture as high as the glyphs need, not the next power of two.
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-    if (font) {
-        if (auto data = read_font(*font)) {
-            // One copy of the file, owned by the atlas and shared by every size.
-            const int size = static_cast<int>(data->size());
-            char* owned = static_cast<char*>(IM_ALLOC(data->size()));
-            std::memcpy(owned, data->data(), data->size());
-            Fonts fonts = add_faces(atlas, owned, size, font->index);
-            for (int i = 1; i < atlas.ConfigData.Size; ++i) atlas.ConfigData[i].FontDataOwnedByAtlas = false;
-            if (finish(atlas)) return fonts;
-            atlas.Clear();
+    auto ranges = std::make_shared<std::vector<std::vector<ImWchar>>>();
+    ranges->push_back(std::vector<ImWchar>(std::begin(kTextRanges), std::end(kTextRanges)));
+    {
+        // The user-text sizes hold the program's texts like the others, and the
+        // rest of the set besides.
+        std::vector<char32_t> rest;
+        for (char32_t c : glyphs.characters()) {
+            if (!in_ranges(kTextRanges, c)) rest.push_back(c);
         }
+        ranges->push_back(ranges_of(rest));
     }
-    Fonts fonts = add_faces(atlas, nullptr, 0, 0);
-    finish(atlas);
-    return fonts;
+
+    std::optional<FaceData> main;
+    if (sources.main) main = load_face(*sources.main);
+    std::vector<FaceData> fallbacks;
+    if (main) {
+        for (const FallbackFace& face : sources.fallbacks) {
+            std::vector<char32_t> wanted;
+            for (char32_t c : face.characters) {
+                if (glyphs.contains(c)) wanted.push_back(c);
+            }
+            if (wanted.empty()) continue;
+            if (auto data = load_face(face.font)) {
+                fallbacks.push_back(*data);
+                ranges->push_back(ranges_of(wanted));
+            }
+        }
+        Baked baked = add_faces(atlas, *main, fallbacks, *ranges);
+        if (finish(atlas, baked.boxes)) {
+            baked.fonts.glyphs = glyphs;
+            baked.fonts.ranges = std::move(ranges);
+            return baked.fonts;
+        }
+        atlas.Clear();  // frees every buffer added
+        fallbacks.clear();
+        ranges->resize(2);
+    }
+    Baked baked = add_faces(atlas, FaceData{}, fallbacks, *ranges);
+    finish(atlas, baked.boxes);
+    baked.fonts.glyphs = glyphs;
+    baked.fonts.ranges = std::move(ranges);
+    return baked.fonts;
+}
+
+Fonts build_fonts(ImFontAtlas& atlas, const std::optional<SystemFont>& font) {
+    return build_fonts(atlas, FontSources{font, {}}, GlyphSet::base());
 }
 
 }  // namespace fernlark

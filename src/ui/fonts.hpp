@@ -4,14 +4,21 @@
 #include <imgui.h>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/system_font.hpp"
+#include "ui/glyph_set.hpp"
 
 namespace fernlark {
 
 // Text sizes in px, smallest first.
 inline constexpr std::array<int, 8> kTextSizes{11, 12, 13, 14, 15, 17, 22, 26};
+// The sizes that draw the user's own text (intention, name, history): they
+// hold the whole glyph set, with faces merged in for what the main face
+// lacks. The others hold the program's texts only.
+inline constexpr std::array<int, 2> kUserTextSizes{14, 15};
 // The dial's time text is round(0.2 × diameter) for diameters 220..300. The
 // window's minimum width keeps the dial at 59 or 60 px, so those are baked
 // as they are; the sizes of narrower columns are drawn from the next larger
@@ -32,6 +39,9 @@ struct Fonts {
     std::array<ImFont*, kTextSizes.size()> text{};
     std::array<ImFont*, kDialSizes.size()> dial_faces{};
     bool from_system = false;  // false: Dear ImGui's built-in font
+    GlyphSet glyphs;           // what the user-text sizes hold
+    // The glyph ranges the atlas was built from (it keeps pointers to them).
+    std::shared_ptr<const std::vector<std::vector<ImWchar>>> ranges;
 
     // The face baked at `px` (the nearest baked size for others). Before the
     // fonts are built, the context's current font.
@@ -40,11 +50,19 @@ struct Fonts {
     DialFace dial(int px) const;
 };
 
+// Where the glyphs come from: the main face, and faces for what it lacks.
+struct FontSources {
+    std::optional<SystemFont> main;
+    std::vector<FallbackFace> fallbacks;
+};
+
 // Clears `atlas` and bakes every size into it; on return the atlas is built
 // and holds its RGBA pixels, ready for the renderer's upload. A font file
 // that cannot be read or is not a TrueType/OpenType font falls back to the
-// built-in font. The built-in font covers Latin-1 only; the system font also
-// gets "–" and "…".
+// built-in font (Latin-1 only). A character that no face holds is drawn as
+// a box, never as "?".
+Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet& glyphs);
+// The base glyph set from one face.
 Fonts build_fonts(ImFontAtlas& atlas, const std::optional<SystemFont>& font);
 
 }  // namespace fernlark

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <fstream>
 
 #include "support/temp_dir.hpp"
+#include "common/unicode.hpp"
 #include "ui/fonts.hpp"
 #include "ui/widgets.hpp"
 
@@ -53,7 +56,9 @@ TEST_F(FontsTest, SystemFontRendersEveryTextOfThePages) {
     // against the memory goal.
     EXPECT_NE(atlas().TexPixelsRGBA32, nullptr);
     EXPECT_EQ(atlas().TexPixelsAlpha8, nullptr);
-    EXPECT_LE(atlas().TexWidth * atlas().TexHeight, 512 * 700);
+    // The sizes of the user's own text also hold Latin Extended, general
+    // punctuation and arrows.
+    EXPECT_LE(atlas().TexWidth * atlas().TexHeight, 512 * 850);
 }
 
 TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
@@ -61,7 +66,8 @@ TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
     if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
     build_fonts(atlas(), system);
     const ImVector<ImFontConfig>& faces = atlas().ConfigData;
-    ASSERT_EQ(faces.Size, static_cast<int>(kTextSizes.size() + kDialSizes.size()));
+    // The user-text sizes take the rarer characters from a second, merged face.
+    ASSERT_EQ(faces.Size, static_cast<int>(kTextSizes.size() + kDialSizes.size() + kUserTextSizes.size()));
     int owners = 0;
     for (const ImFontConfig& face : faces) {
         EXPECT_EQ(face.FontData, faces[0].FontData) << face.SizePixels << " px has a copy of its own";
@@ -114,6 +120,93 @@ TEST_F(FontsTest, StrongTextIsOnePixelWider) {
     ImFont* font = fonts.get(13);
     EXPECT_EQ(text_size(font, "Today", true).x, text_size(font, "Today").x + 1.0f);
     EXPECT_EQ(text_size(font, "Today").y, 13.0f);
+}
+
+// Texts in several scripts, as a history or an intention holds them.
+const char* const kWorldTexts[] = {
+    "Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144",  // Polish
+    "\u041F\u0440\u0438\u0432\u0435\u0442, \u043C\u0438\u0440",          // Cyrillic
+    "\u0393\u03B5\u03B9\u03AC \u03C3\u03BF\u03C5",                       // Greek
+    "\u2014 \u201Cquoted\u201D \u2713 \u2192",                             // punctuation, check mark, arrow
+    "\u4E2D\u6587\u5B66\u4E60 \u65E5\u672C\u8A9E",                       // CJK
+};
+
+struct WorldFonts {
+    Fonts fonts;
+    bool cjk_face = false;  // an installed face holds the CJK letters
+};
+
+WorldFonts build_world(ImFontAtlas& atlas, const std::optional<SystemFont>& system) {
+    GlyphSet glyphs = GlyphSet::base();
+    for (const char* text : kWorldTexts) glyphs.add_text(text);
+    FontSources sources{system, find_fallback_faces(system, glyphs.characters())};
+    WorldFonts out;
+    for (const FallbackFace& face : sources.fallbacks) {
+        for (char32_t c : face.characters) out.cjk_face |= c == 0x4E2D;
+    }
+    out.fonts = build_fonts(atlas, sources, glyphs);
+    return out;
+}
+
+// The coverage of a glyph's bitmap in the atlas: how much ink it has.
+int ink(const ImFontAtlas& atlas, const ImFontGlyph* glyph) {
+    const int x0 = std::lround(glyph->U0 * atlas.TexWidth), x1 = std::lround(glyph->U1 * atlas.TexWidth);
+    const int y0 = std::lround(glyph->V0 * atlas.TexHeight), y1 = std::lround(glyph->V1 * atlas.TexHeight);
+    int sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) sum += atlas.TexPixelsRGBA32[(y * atlas.TexWidth + x)] >> 24 > 0x10 ? 1 : 0;
+    }
+    return sum;
+}
+
+TEST_F(FontsTest, TextInAnyScriptIsBakedAtTheSizesOfTheUsersText) {
+    const std::optional<SystemFont> system = find_system_font();
+    if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
+    const WorldFonts world = build_world(atlas(), system);
+    for (int px : kUserTextSizes) {
+        ImFont* font = world.fonts.get(px);
+        for (const char* text : kWorldTexts) {
+            for (std::size_t pos = 0; text[pos];) {
+                const Scalar s = scalar_at(text, pos);
+                pos += s.length;
+                const auto c = static_cast<ImWchar>(s.code);
+                if (c == ' ' || c == ',') continue;
+                if (s.code >= 0x4E00 && !world.cjk_face) continue;  // no CJK face installed
+                const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
+                ASSERT_NE(glyph, nullptr) << px << " px, U+" << std::hex << s.code;
+                EXPECT_GT(ink(atlas(), glyph), 3) << px << " px, U+" << std::hex << s.code << " has no ink";
+                EXPECT_NE(glyph, font->FallbackGlyph);
+            }
+        }
+    }
+}
+
+TEST_F(FontsTest, ACharacterNoFaceHoldsIsABoxNeverAQuestionMark) {
+    const std::optional<SystemFont> system = find_system_font();
+    if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
+    GlyphSet glyphs = GlyphSet::base();
+    glyphs.add(0x0378);  // unassigned: no face has it
+    const Fonts fonts = build_fonts(atlas(), FontSources{system, find_fallback_faces(system, glyphs.characters())}, glyphs);
+    for (int px : kTextSizes) {
+        ImFont* font = fonts.get(px);
+        const ImFontGlyph* drawn = font->FindGlyph(0x0378);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->Codepoint, 0xFFFDu) << px;
+        EXPECT_NE(drawn, font->FindGlyphNoFallback('?')) << px;
+        // An outline: ink along the edges, none inside.
+        const int w = static_cast<int>(drawn->X1 - drawn->X0), h = static_cast<int>(drawn->Y1 - drawn->Y0);
+        EXPECT_GT(h, w) << px;
+        EXPECT_EQ(ink(atlas(), drawn), 2 * (w + h) * (px >= 20 ? 2 : 1) - 4 * (px >= 20 ? 4 : 1)) << px;
+    }
+}
+
+TEST_F(FontsTest, AThousandCjkCharactersStayBelowEightMegabytesOfTexture) {
+    const std::optional<SystemFont> system = find_system_font();
+    if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
+    GlyphSet glyphs = GlyphSet::base();
+    for (char32_t c = 0x4E00; c < 0x4E00 + 1000; ++c) glyphs.add(c);
+    const Fonts fonts = build_fonts(atlas(), FontSources{system, find_fallback_faces(system, glyphs.characters())}, glyphs);
+    EXPECT_LT(static_cast<long>(atlas().TexWidth) * atlas().TexHeight * 4, 8L * 1024 * 1024);
 }
 
 }  // namespace

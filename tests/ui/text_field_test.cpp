@@ -100,7 +100,9 @@ TEST_F(StoredText, AnIntentionWithAnEmojiSurvivesAVisitToTheField) {
     for (int i = 0; i < 3; ++i) frame();
     const auto actions = click(ImVec2(field.x, field.y - 80.0f));
     for (const TimerAction& a : actions) {
-        if (const auto* set = std::get_if<SetIntention>(&a)) EXPECT_EQ(set->text, kBug);
+        if (const auto* set = std::get_if<SetIntention>(&a)) {
+            EXPECT_EQ(set->text, kBug);
+        }
     }
     EXPECT_EQ(state_.engine.state().intention, kBug);
     EXPECT_EQ(state_.intention.text, kBug);
