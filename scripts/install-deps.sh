@@ -12,7 +12,7 @@ what=${1:-run}
 run_pkgs=(
   cmake g++ make pkg-config
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev libgl-dev
-  libfontconfig-dev fonts-dejavu-core
+  libfontconfig-dev fonts-dejavu-core libx11-dev
   rapidjson-dev libsdbus-c++-dev libunistring-dev
   tzdata
   xvfb xauth

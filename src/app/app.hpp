@@ -83,6 +83,7 @@ public:
 
     // Fonts are built by the process entry before the first frame.
     void set_fonts(Fonts fonts) { fonts_ = std::move(fonts); }
+    const Fonts& fonts() const { return fonts_; }
     // The glyphs the fonts should hold when characters appeared that they
     // lack (loaded, typed, pasted); nullopt while the fonts hold them all.
     std::optional<GlyphSet> take_glyph_change() const;

@@ -12,6 +12,7 @@
 #include "model/settings.hpp"
 #include "platform/app_bus.hpp"
 #include "platform/atspi_bridge.hpp"
+#include "platform/display_scale.hpp"
 #include "platform/environment.hpp"
 #include "platform/icons.hpp"
 #include "platform/resident_pages.hpp"
@@ -31,12 +32,14 @@ struct PreparedFonts {
 
 // Bakes the fonts anew when the texts hold characters they lack, before the
 // next frame is drawn.
-void refresh_fonts(SdlWindow& window, App& app, FontSources& sources) {
-    const auto glyphs = app.take_glyph_change();
-    if (!glyphs) return;
+// (or at the window's scale, when the fonts were baked for another).
+void refresh_fonts(SdlWindow& window, App& app, FontSources& sources, const Fonts& current) {
+    auto glyphs = app.take_glyph_change();
+    if (!glyphs && current.scale == window.scale()) return;
+    if (!glyphs) glyphs = current.glyphs;
     sources.fallbacks = find_fallback_faces(sources.main, glyphs->characters());
     Fonts fonts;
-    window.rebuild_fonts([&](ImFontAtlas& atlas) { fonts = build_fonts(atlas, sources, *glyphs); });
+    window.rebuild_fonts([&](ImFontAtlas& atlas) { fonts = build_fonts(atlas, sources, *glyphs, window.scale()); });
     app.set_fonts(std::move(fonts));
 }
 
@@ -74,6 +77,10 @@ PreparedFonts take_fonts(std::future<PreparedFonts>& job) {
 int run_fernlark(const std::vector<std::string>& bus_names, const std::string& data_directory) {
     WindowOptions options;
     options.height = static_cast<float>(window_height_from(env_text("FERNLARK_WINDOW_HEIGHT")));
+    // The desktop's scale, when it states one; else the window takes the
+    // display's density once it is open.
+    if (auto scale = desktop_scale(read_scale_sources(std::nullopt))) options.scale = static_cast<float>(*scale);
+    const float font_scale = options.scale.value_or(1.0f);
     options.icon_rgba = window_icon_rgba();
     options.icon_size = kWindowIconSize;
 
@@ -81,10 +88,10 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
     // the GL driver load. (async|deferred: without a thread to spare the job
     // runs when its result is taken, instead of throwing here.)
     constexpr auto kJob = std::launch::async | std::launch::deferred;
-    std::future<PreparedFonts> fonts_job = std::async(kJob, [] {
+    std::future<PreparedFonts> fonts_job = std::async(kJob, [font_scale] {
         PreparedFonts prepared{std::make_unique<ImFontAtlas>(), {}, {}};
         prepared.sources.main = find_system_font();
-        prepared.fonts = build_fonts(*prepared.atlas, prepared.sources, GlyphSet::base());
+        prepared.fonts = build_fonts(*prepared.atlas, prepared.sources, GlyphSet::base(), font_scale);
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
         prepared.atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -136,7 +143,7 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
     if (bus_job.valid()) {
         if (auto bus = bus_job.get()) app->attach_bus(std::move(bus), std::move(bus_rx));
     }
-    refresh_fonts(*window, *app, fonts.sources);  // characters of the stored texts
+    refresh_fonts(*window, *app, fonts.sources, fonts.fonts);  // characters of the stored texts
 
     SdlWindowPort port(*window);
     bool first = true;
@@ -155,7 +162,7 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
             first = false;
         }
         if (app->wants_exit()) break;
-        refresh_fonts(*window, *app, fonts.sources);
+        refresh_fonts(*window, *app, fonts.sources, app->fonts());
         events = window->wait_events(app->seconds_until_next_frame());
     }
     app->on_exit();

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "common/unicode.hpp"
+#include "platform/display_scale.hpp"
 
 namespace fernlark {
 namespace {
@@ -96,6 +97,7 @@ struct SdlWindow::Impl {
     // Key releases held back for a frame (see wait_events).
     std::vector<SDL_Event> held_releases;
     bool fonts_uploaded = false;  // the renderer has made its font texture
+    float scale = 1.0f;
 
     ~Impl() {
         for (SDL_Cursor* cursor : cursors) {
@@ -159,20 +161,32 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
+    if (options.scale) {
+        impl.scale = *options.scale;
+    } else {
+        float dpi = 0.0f;
+        ScaleSources sources;
+        if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0) sources.display_dpi = dpi;
+        impl.scale = static_cast<float>(choose_scale(sources));
+    }
+    const double scale = impl.scale;
+
     // The height comes from the environment unchecked; keep it something a
     // window system accepts.
     double height = options.height;
     if (!std::isfinite(height)) height = 760.0;
-    height = std::clamp(height, static_cast<double>(options.min_height), 16384.0);
+    height = std::clamp(height, static_cast<double>(options.min_height), 16384.0 / scale);
 
     impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   static_cast<int>(std::lround(options.width)), static_cast<int>(std::lround(height)),
+                                   static_cast<int>(std::lround(options.width * scale)),
+                                   static_cast<int>(std::lround(height * scale)),
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (impl.window == nullptr) {
         error = SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(impl.window, static_cast<int>(options.min_width), static_cast<int>(options.min_height));
+    SDL_SetWindowMinimumSize(impl.window, static_cast<int>(std::lround(options.min_width * scale)),
+                             static_cast<int>(std::lround(options.min_height * scale)));
     if (options.icon_rgba != nullptr && options.icon_size > 0) {
         SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(options.icon_rgba), options.icon_size,
                                                                options.icon_size, 32, options.icon_size * 4,
@@ -336,6 +350,14 @@ void SdlWindow::begin_frame() {
         SDL_GetMouseState(&x, &y);
         ImGui::GetIO().MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
     }
+    // The pages lay out in unscaled units; the renderer scales them up.
+    if (impl_->scale != 1.0f) {
+        ImGuiIO& scaled = ImGui::GetIO();
+        const float s = impl_->scale;
+        scaled.DisplaySize = ImVec2(scaled.DisplaySize.x / s, scaled.DisplaySize.y / s);
+        scaled.DisplayFramebufferScale = ImVec2(scaled.DisplayFramebufferScale.x * s, scaled.DisplayFramebufferScale.y * s);
+        if (ImGui::IsMousePosValid(&scaled.MousePos)) scaled.MousePos = ImVec2(scaled.MousePos.x / s, scaled.MousePos.y / s);
+    }
     // Enter chooses in a drop-down list as Space does (the toolkit keeps
     // Enter for text input).
     ImGuiIO& io = ImGui::GetIO();
@@ -423,6 +445,8 @@ std::pair<int, int> SdlWindow::position() const {
     SDL_GetWindowPosition(impl_->window, &x, &y);
     return {x, y};
 }
+
+float SdlWindow::scale() const { return impl_->scale; }
 
 bool SdlWindow::is_visible() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) != 0; }
 

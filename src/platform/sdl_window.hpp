@@ -23,6 +23,9 @@ struct WindowOptions {
     float height = 760.0f;
     float min_width = 380.0f;
     float min_height = 620.0f;
+    // The scale of every size (see platform/display_scale.hpp); nullopt: from
+    // the display's pixel density, 1 when unknown. Sizes above are unscaled.
+    std::optional<float> scale;
     const std::uint8_t* icon_rgba = nullptr;  // icon_size × icon_size × 4 bytes, rows top to bottom
     int icon_size = 0;
 };
@@ -89,6 +92,7 @@ public:
     void hide();
     bool has_focus() const;
     std::pair<int, int> position() const;  // top left on the screen
+    float scale() const;
     bool is_visible() const;
 
 private:

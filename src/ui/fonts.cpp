@@ -50,9 +50,9 @@ std::optional<std::vector<char>> read_font(const SystemFont& font) {
     return data;
 }
 
-ImFontConfig config_for(int px, const ImWchar* ranges) {
+ImFontConfig config_for(int px, const ImWchar* ranges, float scale) {
     ImFontConfig cfg;
-    cfg.SizePixels = static_cast<float>(px);
+    cfg.SizePixels = static_cast<float>(px) * scale;
     cfg.GlyphRanges = ranges;
     // Horizontal oversampling keeps small text evenly spaced; the big faces
     // do not need it, and it would double their share of the atlas.
@@ -129,13 +129,13 @@ struct Baked {
 // context's default font, used for tooltips). Every face of one file shares
 // its one buffer.
 Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<FaceData>& fallbacks,
-                const std::vector<std::vector<ImWchar>>& ranges) {
+                const std::vector<std::vector<ImWchar>>& ranges, float scale) {
     // ranges: [0] program texts, [1] the rest of the user-text set, [2..] one
     // per fallback face.
     Baked baked;
     Fonts& fonts = baked.fonts;
     auto add = [&](int px, const ImWchar* glyphs) -> ImFont* {
-        ImFontConfig cfg = config_for(px, glyphs);
+        ImFontConfig cfg = config_for(px, glyphs, scale);
         if (!main.data) return atlas.AddFontDefault(&cfg);
         cfg.FontNo = main.index;
         cfg.FontDataOwnedByAtlas = true;
@@ -148,7 +148,7 @@ Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<Face
         if (user && main.data && ranges[1].size() > 1) {
             // The rarer characters of the main face without oversampling:
             // half the room in the atlas.
-            ImFontConfig cfg = config_for(px, ranges[1].data());
+            ImFontConfig cfg = config_for(px, ranges[1].data(), scale);
             cfg.MergeMode = true;
             cfg.OversampleH = 1;
             cfg.FontNo = main.index;
@@ -157,7 +157,7 @@ Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<Face
         }
         if (user) {
             for (std::size_t f = 0; f < fallbacks.size(); ++f) {
-                ImFontConfig cfg = config_for(px, ranges[2 + f].data());
+                ImFontConfig cfg = config_for(px, ranges[2 + f].data(), scale);
                 cfg.MergeMode = true;
                 cfg.OversampleH = 1;  // whole scripts: half the room in the atlas
                 cfg.FontNo = fallbacks[f].index;
@@ -166,7 +166,7 @@ Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<Face
             }
         }
         fonts.text[i] = font;
-        baked.boxes.push_back(add_box_glyph(atlas, font, px));
+        baked.boxes.push_back(add_box_glyph(atlas, font, static_cast<int>(std::round(px * scale))));
     };
     std::size_t first = 0;
     for (std::size_t i = 0; i < kTextSizes.size(); ++i) {
@@ -192,8 +192,27 @@ Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<Face
 
 // Builds the atlas and its RGBA pixels for the renderer's upload, and drops
 // the 8-bit pixels the RGBA ones are made from: nothing reads them again.
-bool finish(ImFontAtlas& atlas, const std::vector<BoxGlyph>& boxes) {
+// Glyphs baked at `scale` times their size, measured in unscaled units.
+void unscale_metrics(ImFont* font, float scale) {
+    const float k = 1.0f / scale;
+    font->FontSize *= k;
+    font->Ascent *= k;
+    font->Descent *= k;
+    for (ImFontGlyph& glyph : font->Glyphs) {
+        glyph.X0 *= k;
+        glyph.Y0 *= k;
+        glyph.X1 *= k;
+        glyph.Y1 *= k;
+        glyph.AdvanceX *= k;
+    }
+    font->BuildLookupTable();
+}
+
+bool finish(ImFontAtlas& atlas, const std::vector<BoxGlyph>& boxes, float scale) {
     if (!atlas.Build()) return false;
+    if (scale != 1.0f) {
+        for (ImFont* font : atlas.Fonts) unscale_metrics(font, scale);
+    }
     for (const BoxGlyph& box : boxes) paint_box_glyph(atlas, box);
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
@@ -229,7 +248,8 @@ DialFace Fonts::dial(int px) const {
     return {fallback, static_cast<float>(clamped)};
 }
 
-Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet& glyphs) {
+Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet& glyphs, float scale) {
+    if (!(scale > 0.0f)) scale = 1.0f;
     atlas.Clear();
     // A texture as high as the glyphs need, not the next power of two.
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
@@ -260,9 +280,10 @@ Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet
                 ranges->push_back(ranges_of(wanted));
             }
         }
-        Baked baked = add_faces(atlas, *main, fallbacks, *ranges);
-        if (finish(atlas, baked.boxes)) {
+        Baked baked = add_faces(atlas, *main, fallbacks, *ranges, scale);
+        if (finish(atlas, baked.boxes, scale)) {
             baked.fonts.glyphs = glyphs;
+            baked.fonts.scale = scale;
             baked.fonts.ranges = std::move(ranges);
             return baked.fonts;
         }
@@ -270,9 +291,10 @@ Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet
         fallbacks.clear();
         ranges->resize(2);
     }
-    Baked baked = add_faces(atlas, FaceData{}, fallbacks, *ranges);
-    finish(atlas, baked.boxes);
+    Baked baked = add_faces(atlas, FaceData{}, fallbacks, *ranges, scale);
+    finish(atlas, baked.boxes, scale);
     baked.fonts.glyphs = glyphs;
+    baked.fonts.scale = scale;
     baked.fonts.ranges = std::move(ranges);
     return baked.fonts;
 }

@@ -40,6 +40,7 @@ struct Fonts {
     std::array<ImFont*, kDialSizes.size()> dial_faces{};
     bool from_system = false;  // false: Dear ImGui's built-in font
     GlyphSet glyphs;           // what the user-text sizes hold
+    float scale = 1.0f;        // baked at the sizes times this
     // The glyph ranges the atlas was built from (it keeps pointers to them).
     std::shared_ptr<const std::vector<std::vector<ImWchar>>> ranges;
 
@@ -61,7 +62,10 @@ struct FontSources {
 // that cannot be read or is not a TrueType/OpenType font falls back to the
 // built-in font (Latin-1 only). A character that no face holds is drawn as
 // a box, never as "?".
-Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet& glyphs);
+// At a `scale` other than 1 the glyphs are baked at the scaled pixel sizes
+// and measured in unscaled units: the renderer draws the pages scaled, and
+// the text stays sharp.
+Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet& glyphs, float scale = 1.0f);
 // The base glyph set from one face.
 Fonts build_fonts(ImFontAtlas& atlas, const std::optional<SystemFont>& font);
 

@@ -4,7 +4,7 @@
 
 namespace fltest {
 
-Desktop::Desktop() {
+Desktop::Desktop(const std::string& screen) : xvfb_(screen) {
     wm_ = std::make_unique<Process>(ProcessOptions{.argv = {"openbox"}, .env = {{"DISPLAY", xvfb_.display()}}});
     // The window manager is ready once it owns the WM selection and answers.
     eventually([&] {

@@ -15,7 +15,7 @@ namespace fltest {
 class Desktop {
 public:
     // Xvfb plus openbox (focus, close requests, minimise).
-    Desktop();
+    explicit Desktop(const std::string& screen = "1280x1024x24");
     ~Desktop();
     const std::string& display() const { return xvfb_.display(); }
     // Runs an X tool (xdotool, wmctrl, xprop) on this display.
