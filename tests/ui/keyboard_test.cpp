@@ -204,5 +204,29 @@ TEST_F(Keyboard, SettingsControlsAnswerTheKeyboard) {
     EXPECT_EQ(state_.edit.user_name, "Ada");
 }
 
+// Not the keyboard, but the same controls: the longest tooltip wraps to the
+// window and stays inside it, at the narrowest window too.
+TEST_F(Keyboard, TooltipsWrapAndStayInsideTheWindow) {
+    for (float width : {460.0f, 380.0f}) {
+        ImGui::GetIO().DisplaySize = ImVec2(width, 760.0f);
+        frame();
+        const ImGuiID skip = page_item({"timer", "Skip", "##secondary"});
+        const auto items = fltest::scan_hover(ui_, ImRect(ImVec2(0, 0), ImGui::GetIO().DisplaySize), 8.0f, [this] { frame(); });
+        auto it = items.find(skip);
+        ASSERT_NE(it, items.end());
+        ui_.mouse_at(ImVec2(it->second.max.x, it->second.centre().y));  // its right end: the tooltip would run out
+        frame();
+        frame();
+        ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+        ASSERT_NE(tooltip, nullptr);
+        ASSERT_TRUE(tooltip->Active);
+        EXPECT_GE(tooltip->Pos.x, 0.0f) << width;
+        EXPECT_LE(tooltip->Pos.x + tooltip->Size.x, width) << width;
+        EXPECT_GT(tooltip->Size.y, 2.0f * ImGui::GetFontSize()) << "the long text wraps onto more lines";
+        ui_.mouse_at(ImVec2(-100, -100));
+        frame();
+    }
+}
+
 }  // namespace
 }  // namespace fernlark
