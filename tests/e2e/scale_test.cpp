@@ -2,35 +2,16 @@
 // and everything in it are the unscaled layout doubled.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "e2e/image.hpp"
 #include "support/desktop.hpp"
 
 using namespace fltest;
 
 namespace {
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    std::uint32_t rgb(int x, int y) const {
-        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        return (p[0] << 16) | (p[1] << 8) | p[2];
-    }
-};
-
-std::optional<Image> load(const std::string& path) {
-    Image img;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &channels, 4);
-    if (!data) return std::nullopt;
-    img.rgba.assign(data, data + static_cast<std::size_t>(img.width) * img.height * 4);
-    stbi_image_free(data);
-    return img;
-}
 
 // Where a line of pixels crosses between the window background and a card.
 constexpr std::uint32_t kBackground = 0x1C1C1E;  // dark theme
@@ -53,7 +34,7 @@ std::optional<Image> screenshot(const Desktop& desktop, const std::string& path,
     Fernlark app(desktop, data.str(),
                  {.env = {{"FERNLARK_DEMO", ""}, {"FERNLARK_SCREENSHOT", path}, {"FERNLARK_TAB", tab}, {"FERNLARK_THEME", "dark"}}});
     EXPECT_EQ(app.process().wait_for(std::chrono::seconds(30)), 0) << app.stderr_text();
-    return load(path);
+    return load_image(path);
 }
 
 }  // namespace

@@ -2,36 +2,13 @@
 // file formats, and the failure message.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
+#include "e2e/image.hpp"
 #include "support/desktop.hpp"
 
 using namespace fltest;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-namespace {
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-    std::uint32_t rgb(int x, int y) const {
-        const unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        return (p[0] << 16) | (p[1] << 8) | p[2];
-    }
-};
-
-std::optional<Image> load(const std::string& path) {
-    Image img;
-    int channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &channels, 4);
-    if (!data) return std::nullopt;
-    img.rgba.assign(data, data + static_cast<std::size_t>(img.width) * img.height * 4);
-    stbi_image_free(data);
-    return img;
-}
-
-}  // namespace
 
 TEST(Screenshot, EveryPageInBothThemesWithTheSampleHistory) {
     Desktop desktop;
@@ -43,7 +20,7 @@ TEST(Screenshot, EveryPageInBothThemesWithTheSampleHistory) {
                          {.env = {{"FERNLARK_DEMO", ""}, {"FERNLARK_SCREENSHOT", path}, {"FERNLARK_TAB", tab},
                                   {"FERNLARK_THEME", theme}}});
             ASSERT_EQ(app.process().wait_for(std::chrono::seconds(20)), 0) << tab << " " << theme;
-            const auto img = load(path);
+            const auto img = load_image(path);
             ASSERT_TRUE(img) << path;
             EXPECT_EQ(img->width, 460);
             EXPECT_EQ(img->height, 760);
@@ -62,7 +39,7 @@ TEST(Screenshot, UpperCaseExtensionAndBmpWork) {
         const std::string path = (out / name).string();
         Fernlark app(desktop, data.str(), {.env = {{"FERNLARK_SCREENSHOT", path}}});
         ASSERT_EQ(app.process().wait_for(std::chrono::seconds(20)), 0) << name;
-        const auto img = load(path);
+        const auto img = load_image(path);
         ASSERT_TRUE(img) << name;
         EXPECT_EQ(img->width, 460);
     }

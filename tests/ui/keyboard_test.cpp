@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "headless.hpp"
-#include "page_state.hpp"
+#include "page_driver.hpp"
 #include "ui/keyboard_focus.hpp"
 #include "ui/page_frame.hpp"
 
@@ -15,31 +14,10 @@ namespace {
 
 class Keyboard : public ::testing::Test {
 protected:
-    Keyboard() : ui_(ImVec2(460.0f, 1300.0f)) {}
+    Keyboard() : driver_(ImVec2(460.0f, 1300.0f)) {}
 
-    // One frame; returns the actions queued in it (applied to the engine).
-    std::vector<TimerAction> frame() {
-        state_.engine.advance(false);
-        state_.actions.clear();
-        state_.changed = false;
-        ui_.frame([&] {
-            PageContext page = state_.context(ui_.fonts);
-            draw_page_frame(page);
-        });
-        for (const TimerAction& action : state_.actions) state_.engine.apply(action);
-        return state_.actions;
-    }
-
-    // A key pressed in one frame and released in the next.
-    std::vector<TimerAction> press(ImGuiKey key, bool shift = false) {
-        ImGui::GetIO().KeyShift = shift;
-        ui_.key_down(key, true);
-        std::vector<TimerAction> all = frame();
-        ui_.key_down(key, false);
-        ImGui::GetIO().KeyShift = false;
-        for (TimerAction& a : frame()) all.push_back(std::move(a));
-        return all;
-    }
+    std::vector<TimerAction> frame() { return driver_.frame(); }
+    std::vector<TimerAction> press(ImGuiKey key, bool shift = false) { return driver_.press(key, shift); }
 
     ImGuiWindow* frame_window() { return ImGui::FindWindowByName("##fernlark"); }
     ImGuiID page_item(std::initializer_list<std::string_view> path) {
@@ -63,8 +41,9 @@ protected:
         return 0;
     }
 
-    fltest::Headless ui_;
-    fltest::PageState state_;
+    fltest::PageDriver driver_;
+    fltest::Headless& ui_ = driver_.ui;
+    fltest::PageState& state_ = driver_.state;
     std::vector<ImGuiID> candidates_;
 };
 

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "common/unicode.hpp"
-#include "headless.hpp"
-#include "page_state.hpp"
+#include "page_driver.hpp"
 #include "ui/page_frame.hpp"
 #include "ui/text_field.hpp"
 
@@ -58,27 +57,10 @@ TEST(FieldText, CharactersBeyondSixteenBitsAreMarkedOnTheirWayIn) {
 
 class StoredText : public ::testing::Test {
 protected:
-    explicit StoredText(Tab tab = Tab::Timer) : ui_(ImVec2(460.0f, 1300.0f)), state_(tab) {}
+    explicit StoredText(Tab tab = Tab::Timer) : driver_(ImVec2(460.0f, 1300.0f), tab) {}
 
-    std::vector<TimerAction> frame() {
-        state_.engine.advance(false);
-        state_.actions.clear();
-        state_.changed = false;
-        ui_.frame([&] {
-            PageContext page = state_.context(ui_.fonts);
-            draw_page_frame(page);
-        });
-        for (const TimerAction& action : state_.actions) state_.engine.apply(action);
-        return state_.actions;
-    }
-    std::vector<TimerAction> click(ImVec2 at) {
-        ui_.mouse_at(at);
-        ui_.mouse_down(true);
-        std::vector<TimerAction> all = frame();
-        ui_.mouse_down(false);
-        for (TimerAction& a : frame()) all.push_back(std::move(a));
-        return all;
-    }
+    std::vector<TimerAction> frame() { return driver_.frame(); }
+    std::vector<TimerAction> click(ImVec2 at) { return driver_.click(at); }
     ImVec2 centre_of(std::initializer_list<std::string_view> path) {
         const auto items = fltest::scan_hover(ui_, ImRect(ImVec2(0, 0), ImGui::GetIO().DisplaySize), 8.0f, [this] { frame(); });
         frame();
@@ -88,8 +70,9 @@ protected:
         return it == items.end() ? ImVec2(-1, -1) : it->second.centre();
     }
 
-    fltest::Headless ui_;
-    fltest::PageState state_;
+    fltest::PageDriver driver_;
+    fltest::Headless& ui_ = driver_.ui;
+    fltest::PageState& state_ = driver_.state;
 };
 
 TEST_F(StoredText, AnIntentionWithAnEmojiSurvivesAVisitToTheField) {

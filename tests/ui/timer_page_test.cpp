@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "headless.hpp"
+#include "page_driver.hpp"
 #include "page_state.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/page_frame.hpp"
@@ -18,36 +19,12 @@ using namespace std::chrono_literals;
 // frame update does.
 class TimerPage : public ::testing::Test {
 protected:
-    explicit TimerPage(ImVec2 display = ImVec2(460.0f, 760.0f)) : ui_(display) {}
+    explicit TimerPage(ImVec2 display = ImVec2(460.0f, 760.0f)) : driver_(display) {}
 
     // One frame; returns the actions the page queued in it (already applied).
-    std::vector<TimerAction> frame() {
-        state_.engine.advance(false);
-        state_.actions.clear();
-        ui_.frame([&] {
-            PageContext page = state_.context(ui_.fonts);
-            draw_page_frame(page);
-        });
-        for (const TimerAction& action : state_.actions) state_.engine.apply(action);
-        return state_.actions;
-    }
-
-    std::vector<TimerAction> click(ImVec2 at) {
-        ui_.mouse_at(at);
-        ui_.mouse_down(true);
-        std::vector<TimerAction> all = frame();
-        ui_.mouse_down(false);
-        for (TimerAction& a : frame()) all.push_back(std::move(a));
-        return all;
-    }
-
-    std::vector<TimerAction> press_enter() {
-        ui_.key_down(ImGuiKey_Enter, true);
-        std::vector<TimerAction> all = frame();
-        ui_.key_down(ImGuiKey_Enter, false);
-        for (TimerAction& a : frame()) all.push_back(std::move(a));
-        return all;
-    }
+    std::vector<TimerAction> frame() { return driver_.frame(); }
+    std::vector<TimerAction> click(ImVec2 at) { return driver_.click(at); }
+    std::vector<TimerAction> press_enter() { return driver_.press(ImGuiKey_Enter); }
 
     std::vector<TimerAction> type(std::string_view text) {
         ui_.type(text);
@@ -82,8 +59,9 @@ protected:
         return n;
     }
 
-    fltest::Headless ui_;
-    fltest::PageState state_;
+    fltest::PageDriver driver_;
+    fltest::Headless& ui_ = driver_.ui;
+    fltest::PageState& state_ = driver_.state;
 };
 
 TEST_F(TimerPage, ClickOnThePrimaryButtonQueuesToggle) {
