@@ -17,38 +17,13 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/frame_damage.hpp"
+#include "platform/partial_present.hpp"
+
 namespace fernlark {
 namespace {
 
 std::atomic<Uint32> g_wake_event{0};  // an SDL event type; written once at open
-
-// Mixes a buffer into the running fingerprint. The standard library's
-// string hash reads eight bytes at a time; a frame holds hundreds of
-// kilobytes of vertices and this runs every frame, presented or not.
-std::uint64_t mix(std::uint64_t h, const void* data, std::size_t size) {
-    const std::uint64_t part = std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
-    return (h ^ part) * 0x9E3779B97F4A7C15ull + size;
-}
-
-// A fingerprint of everything a frame would draw.
-std::uint64_t hash_draw_data(const ImDrawData* data) {
-    std::uint64_t h = 1469598103934665603ull;
-    h = mix(h, &data->DisplaySize, sizeof data->DisplaySize);
-    h = mix(h, &data->FramebufferScale, sizeof data->FramebufferScale);
-    for (int i = 0; i < data->CmdListsCount; ++i) {
-        const ImDrawList* list = data->CmdLists[i];
-        h = mix(h, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
-        h = mix(h, list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            h = mix(h, &cmd.ClipRect, sizeof cmd.ClipRect);
-            h = mix(h, &cmd.TextureId, sizeof cmd.TextureId);
-            h = mix(h, &cmd.VtxOffset, sizeof cmd.VtxOffset);
-            h = mix(h, &cmd.IdxOffset, sizeof cmd.IdxOffset);
-            h = mix(h, &cmd.ElemCount, sizeof cmd.ElemCount);
-        }
-    }
-    return h;
-}
 
 }  // namespace
 
@@ -58,8 +33,11 @@ struct SdlWindow::Impl {
     bool imgui_sdl = false;
     bool imgui_gl = false;
     std::unique_ptr<ImFontAtlas> atlas;
-    std::uint64_t last_hash = 0;
-    bool have_last = false;
+    // What changed since the frame on screen, and how to put only that there.
+    FrameDamage damage;
+    std::unique_ptr<PartialPresenter> presenter;
+    int fb_width = 0, fb_height = 0;
+    FrameCounts counts;
     // The pointer shape the toolkit asked for last, and SDL's cursors by shape.
     ImGuiMouseCursor cursor_shown = ImGuiMouseCursor_Arrow;
     std::array<SDL_Cursor*, ImGuiMouseCursor_COUNT> cursors{};
@@ -154,6 +132,11 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     }
     SDL_GL_MakeCurrent(impl.window, impl.gl);
     SDL_GL_SetSwapInterval(0);  // frames are rare; never spin on vsync
+    // Only what changed is repainted where the window system can present a
+    // part; FERNLARK_FULL_REDRAW=1 draws every frame whole (a baseline for
+    // measurements).
+    const char* full = std::getenv("FERNLARK_FULL_REDRAW");
+    if (full == nullptr || std::string_view(full) != "1") impl.presenter = PartialPresenter::create(impl.window);
 
     return self;
 }
@@ -187,10 +170,16 @@ void SdlWindow::post_wake() {
     SDL_PushEvent(&event);
 }
 
-WindowEvents SdlWindow::wait_events(double timeout_seconds) {
+WindowEvents SdlWindow::wait_events(std::optional<double> timeout_seconds) {
     WindowEvents out;
     SDL_Event event;
-    const int timeout_ms = static_cast<int>(std::clamp(timeout_seconds * 1000.0, 0.0, 3'600'000.0));
+    // SDL counts whole milliseconds from a truncated start: round up and add
+    // one so the wait is never short. An hour at most, so a clock that jumps
+    // (a suspend, a change of time) is caught up with within the hour.
+    constexpr double kLongestWaitMs = 3'600'000.0;
+    const double wanted_ms = timeout_seconds ? std::ceil(*timeout_seconds * 1000.0) + 1.0 : kLongestWaitMs;
+    const int timeout_ms =
+        timeout_seconds && *timeout_seconds <= 0.0 ? 0 : static_cast<int>(std::clamp(wanted_ms, 1.0, kLongestWaitMs));
     bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) != 0 : SDL_PollEvent(&event) != 0;
     while (got) {
         ImGui_ImplSDL2_ProcessEvent(&event);
@@ -271,19 +260,45 @@ void SdlWindow::update_cursor() {
 bool SdlWindow::end_frame(float r, float g, float b, bool force) {
     ImGui::Render();
     update_cursor();
+    Impl& impl = *impl_;
     ImDrawData* data = ImGui::GetDrawData();
-    const std::uint64_t h = hash_draw_data(data);
-    const bool changed = !impl_->have_last || h != impl_->last_hash;
-    if (!changed && !force && !capture_requested_) return false;
-    impl_->last_hash = h;
-    impl_->have_last = true;
-
+    // A window that is not on screen shows nothing: draw nothing for it. It
+    // is drawn whole when it shows again.
+    const Uint32 flags = SDL_GetWindowFlags(impl.window);
+    if (((flags & SDL_WINDOW_SHOWN) == 0 || (flags & SDL_WINDOW_MINIMIZED) != 0) && !capture_requested_) {
+        impl.damage.invalidate();
+        return false;
+    }
     int w = 0, hgt = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &hgt);
+    SDL_GL_GetDrawableSize(impl.window, &w, &hgt);
+    const bool resized = w != impl.fb_width || hgt != impl.fb_height;
+    impl.fb_width = w;
+    impl.fb_height = hgt;
+    // Without a partial presenter a swap leaves the back buffer undefined.
+    DamagePlan plan = impl.damage.compare(data, force || resized || !impl.presenter);
+    if (!plan.present) {
+        if (!capture_requested_) return false;
+        plan = impl.damage.compare(data, true);  // a capture reads a whole frame
+    }
+
     glViewport(0, 0, w, hgt);
     glClearColor(r, g, b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (plan.full) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    } else {
+        // The same clear and the same draw commands as a whole frame, cut to
+        // the changed rectangles: their pixels come out as a full redraw's.
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& rect : plan.rects) {
+            glScissor(rect.x0, hgt - rect.y1, rect.x1 - rect.x0, rect.y1 - rect.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        RestrictedDraw restricted(data, plan.rects, impl.damage);
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
+    glDisable(GL_SCISSOR_TEST);
     if (capture_requested_) {
         capture_requested_ = false;
         Capture capture{w, hgt, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hgt * 4)};
@@ -299,9 +314,22 @@ bool SdlWindow::end_frame(float r, float g, float b, bool force) {
         for (std::size_t i = 3; i < capture.rgba.size(); i += 4) capture.rgba[i] = 255;  // the visual has no alpha
         capture_ = std::move(capture);
     }
-    SDL_GL_SwapWindow(impl_->window);
+    if (impl.presenter) {
+        impl.presenter->present(plan.full ? std::vector<PixelRect>{PixelRect{0, 0, w, hgt}} : plan.rects, hgt);
+    } else {
+        SDL_GL_SwapWindow(impl.window);
+    }
+    impl.damage.presented();
+    if (std::getenv("FL_DEBUG")) fprintf(stderr, "present full=%d rects=%zu pixels=%ld presenter=%d\n", plan.full, plan.rects.size(), plan.pixels, impl.presenter != nullptr);
+    ++impl.counts.presents;
+    impl.counts.pixels += static_cast<std::uint64_t>(plan.pixels);
+    if (plan.full) ++impl.counts.full;
     return true;
 }
+
+FrameCounts SdlWindow::frame_counts() const { return impl_->counts; }
+
+bool SdlWindow::presents_partially() const { return impl_->presenter != nullptr; }
 
 std::optional<Capture> SdlWindow::take_capture() {
     auto out = std::move(capture_);

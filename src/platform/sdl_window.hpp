@@ -35,6 +35,13 @@ struct WindowEvents {
     bool woken = false;            // another thread posted a wake-up
 };
 
+// What the window has presented so far.
+struct FrameCounts {
+    std::uint64_t presents = 0;
+    std::uint64_t full = 0;    // of them drawn whole
+    std::uint64_t pixels = 0;  // rasterised in all of them
+};
+
 struct Capture {
     int width = 0;
     int height = 0;
@@ -54,16 +61,23 @@ public:
     bool start_gui(std::unique_ptr<ImFontAtlas> atlas, std::string& error);
 
     // Waits at most `timeout_seconds` for events (returns at once when some are
-    // pending) and handles every pending one.
-    WindowEvents wait_events(double timeout_seconds);
+    // pending; without a timeout, until one comes) and handles every pending
+    // one. The wait never ends before the timeout: a frame due at an instant
+    // is drawn at it, not a moment early.
+    WindowEvents wait_events(std::optional<double> timeout_seconds);
 
     // Thread-safe: wakes wait_events from any thread.
     static void post_wake();
 
     void begin_frame();
     // Renders the frame; presents it only when it differs from the last one
-    // presented, or when `force` is set. Returns whether it presented.
+    // presented, or when `force` is set (then drawn whole). Where the window
+    // system allows, only the rectangles that changed are rasterised and
+    // presented. Returns whether it presented.
     bool end_frame(float clear_r, float clear_g, float clear_b, bool force);
+    FrameCounts frame_counts() const;
+    // Whether frames can be presented in part (else each is drawn whole).
+    bool presents_partially() const;
 
     // Reads the next presented frame back into `capture` (top-down RGBA).
     void request_capture() { capture_requested_ = true; }

@@ -80,7 +80,13 @@ void draw_ring(PageContext& page, const TimerState& state, float width) {
 
     const TimerSettings& settings = page.engine.settings();
     const double remaining = displayed_remaining_seconds(state, settings, page.engine.now());
-    const float target = ring_fraction(remaining, phase_seconds(state, settings));
+    const float radius = diameter * 0.5f - 10.0f;
+    page.dial_radius = radius;
+    // The arc follows the countdown in steps (a displayed second, or a pixel
+    // of the ring in whole minutes), so it changes only when a frame is due.
+    const double phase = phase_seconds(state, settings);
+    const double step = dial_step_seconds(shows_whole_minutes(state, settings), phase, radius);
+    const float target = ring_fraction(stepped_remaining(remaining, step), phase);
     const DialText dial = dial_text(state, settings, remaining, page.language);
     if (AccessibleNode* time = AccessibleLabel(remaining_in_words(page.language, dial.spoken_seconds),
                                                ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), "##time")) {
@@ -93,7 +99,6 @@ void draw_ring(PageContext& page, const TimerState& state, float width) {
 
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 centre(min.x + diameter * 0.5f, min.y + diameter * 0.5f);
-    const float radius = diameter * 0.5f - 10.0f;
     const ImU32 colour = phase_colour(page.palette, state.phase);
     list->AddCircleFilled(centre, radius + 4.0f, ImGui::GetColorU32(page.palette.card), 96);
 
