@@ -210,8 +210,8 @@ std::string rfc3339(system_clock::time_point t) {
 // then down through the dial and the notice, 6 px a step.
 std::vector<std::pair<int, int>> pointer_path() {
     std::vector<std::pair<int, int>> path;
-    for (int x = 40; x <= 420; x += 6) path.emplace_back(x, 560);
-    for (int x = 420; x >= 40; x -= 6) path.emplace_back(x, 560);
+    for (int x = 40; x <= 420; x += 6) path.emplace_back(x, 523);
+    for (int x = 420; x >= 40; x -= 6) path.emplace_back(x, 523);
     for (int y = 100; y <= 720; y += 6) path.emplace_back(230, y);
     for (int y = 720; y >= 100; y -= 6) path.emplace_back(230, y);
     return path;

@@ -320,7 +320,6 @@ bool SdlWindow::end_frame(float r, float g, float b, bool force) {
         SDL_GL_SwapWindow(impl.window);
     }
     impl.damage.presented();
-    if (std::getenv("FL_DEBUG")) fprintf(stderr, "present full=%d rects=%zu pixels=%ld presenter=%d\n", plan.full, plan.rects.size(), plan.pixels, impl.presenter != nullptr);
     ++impl.counts.presents;
     impl.counts.pixels += static_cast<std::uint64_t>(plan.pixels);
     if (plan.full) ++impl.counts.full;

@@ -169,10 +169,10 @@ TEST_F(FramePacing, WholeMinutesPresentWhenTheMinuteOrTheArcsPixelChanges) {
     start();
     app->carry_out(Toggle{});
     first_frame();
-    const Run run = run_for(120s);
+    const Run run = run_for(121s);
     // A 25-minute phase on a ring of radius 140: 2π·140 / 1500 ≈ 0.59 pixels a second.
     const double per_second = 2.0 * 3.14159265 * 140.0 / 1500.0;
-    EXPECT_NEAR(static_cast<double>(run.presents.size()), 120.0 * per_second, 3.0);
+    EXPECT_NEAR(static_cast<double>(run.presents.size()), 121.0 * per_second, 3.0);
     EXPECT_EQ(run.frames, static_cast<int>(run.presents.size()));
     // The title changes once, at the minute: "25 min" then "24 min" then "23 min".
     EXPECT_EQ(window.title, "Focus Time \u00B7 23 min \u2013 Fernlark");

@@ -1,11 +1,6 @@
 // Frames presented in part leave the window exactly as a whole redraw would:
 // the real window and renderer under Xvfb, the application object with a
 // clock the test moves, the pointer moved by the X server.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef Status  // Xlib's macro; the program has a type of that name
-#undef None
-
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -16,6 +11,9 @@
 #include "support/temp_dir.hpp"
 #include "support/xvfb.hpp"
 #include "ui/fonts.hpp"
+// Last: Xlib's macros (Status, Bool, None) clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 using namespace fernlark;
 using namespace std::chrono;
@@ -72,6 +70,17 @@ protected:
         window_->end_frame(bg[0], bg[1], bg[2], whole || events.needs_present);
     }
 
+    // Frames as the loop runs them until input has settled and animations
+    // (hover fades, the ring's sweep) have ended: they run on real time.
+    void settle() {
+        for (int i = 0; i < 200; ++i) {
+            const std::optional<double> wait = app_->seconds_until_next_frame();
+            if (!wait || *wait > 0.05) return;
+            std::this_thread::sleep_for(duration<double>(*wait));
+            frame(false);
+        }
+    }
+
     unsigned long window_id() {
         const std::string out = fltest::x_tool(xvfb_.display(), {"xdotool", "search", "--onlyvisible", "--classname", "Fernlark"});
         return out.empty() ? 0ul : std::stoul(out);
@@ -84,6 +93,7 @@ protected:
         const Window w = window_id();
         XWindowAttributes attrs{};
         XGetWindowAttributes(x_, w, &attrs);
+        window_width_ = attrs.width;
         XImage* image = XGetImage(x_, w, 0, 0, attrs.width, attrs.height, AllPlanes, ZPixmap);
         std::vector<std::uint32_t> pixels;
         if (!image) return pixels;
@@ -107,9 +117,16 @@ protected:
         frame(true);
         const std::vector<std::uint32_t> whole = screen();
         ASSERT_EQ(partial.size(), whole.size());
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < partial.size(); ++i) differ += partial[i] != whole[i] ? 1 : 0;
-        EXPECT_EQ(differ, 0u) << when;
+        std::size_t differ = 0, first = partial.size(), last = 0;
+        for (std::size_t i = 0; i < partial.size(); ++i) {
+            if (partial[i] == whole[i]) continue;
+            ++differ;
+            first = std::min(first, i);
+            last = i;
+        }
+        const std::size_t width = static_cast<std::size_t>(window_width_);
+        EXPECT_EQ(differ, 0u) << when << ": from (" << first % width << ", " << first / width << ") to (" << last % width
+                              << ", " << last / width << ")";
     }
 
     fltest::Xvfb xvfb_;
@@ -122,15 +139,18 @@ protected:
     Receiver<ChimeKind> chimes_;
     Receiver<NotifierMessage> notes_;
     Display* x_ = nullptr;
+    int window_width_ = 1;
 };
 
 TEST_P(PartialRedraw, PartialPresentsLeaveTheWholeFramesPixels) {
     if (!window_->presents_partially()) GTEST_SKIP() << "no partial presents on this display";
     app_->carry_out(Toggle{});
     frame(false);
-    // Run to a little before a minute boundary of the countdown (24:02 shown).
+    // Run to a little before a minute boundary of the countdown (24:02 shown);
+    // the ring sweeps to its new length.
     now_ += 58s + 100ms;
     frame(false);
+    settle();
     const FrameCounts before = window_->frame_counts();
     // Across the minute: 24:02 → 23:58, a frame per displayed second.
     for (int s = 0; s < 4; ++s) {
@@ -143,23 +163,32 @@ TEST_P(PartialRedraw, PartialPresentsLeaveTheWholeFramesPixels) {
     EXPECT_LT((after.pixels - before.pixels) / 4, 460u * 760u / 20u);
     expect_same_as_whole("after the minute boundary");
 
-    // The pointer over the three buttons and the tab bar, then away; the
+    // The pointer over the tab bar, the three buttons (with their tooltips)
+    // and the dial, then away; the
     // countdown goes on meanwhile.
-    const int spots[][2] = {{60, 20}, {120, 560}, {230, 560}, {340, 560}, {230, 300}, {450, 750}};
+    const int spots[][2] = {{60, 20}, {120, 523}, {238, 523}, {356, 523}, {230, 300}, {450, 750}};
+    const FrameCounts hover_before = window_->frame_counts();
     for (const auto& spot : spots) {
         pointer_to(spot[0], spot[1]);
-        for (int i = 0; i < 3; ++i) frame(false);
+        frame(false);
+        settle();
         now_ += 1s;
         frame(false);
+        settle();
         expect_same_as_whole("pointer at " + std::to_string(spot[0]) + "," + std::to_string(spot[1]));
     }
+    const FrameCounts hover_after = window_->frame_counts();
+    // Each comparison draws one whole frame; the rest are partial.
+    EXPECT_GT(hover_after.presents - hover_before.presents, 2 * (hover_after.full - hover_before.full));
     // Several partial presents in a row, then one comparison.
     for (const auto& spot : spots) {
         pointer_to(spot[0], spot[1]);
-        for (int i = 0; i < 3; ++i) frame(false);
+        frame(false);
+        settle();
         now_ += 1s;
         frame(false);
     }
+    settle();
     expect_same_as_whole("after a run of partial presents");
 }
 
