@@ -21,8 +21,8 @@ namespace {
 
 constexpr float kRingStroke = 10.0f;
 constexpr float kRingSeconds = 0.25f;
-// Countdown steps below 1 % of the ring (3.6°) are drawn at once: only
-// jumps (reset, skip, undo, a new phase) sweep.
+// Countdown steps (and anything below 1 % of the ring, 3.6°) are drawn at
+// once: only jumps (reset, skip, undo, a new phase) sweep.
 constexpr float kRingJump = 1.0f / 100.0f;
 constexpr float kControlRowHeight = 52.0f;
 constexpr float kPrimaryHeight = 52.0f;
@@ -92,9 +92,10 @@ void draw_ring(PageContext& page, const TimerState& state, float width) {
                                                ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), "##time")) {
         time->announce = time_announcement(state, remaining);
     }
+    // A step or two of the countdown is no jump, however short the phase.
+    const float jump = std::max(kRingJump, static_cast<float>(2.5 * step / std::max(phase, 1e-9)));
     const float drawn = std::clamp(
-        animation_store().animate_value(ImGui::GetID("##dial"), target, kRingSeconds, ImGui::GetTime(), kRingJump), 0.0f,
-        1.0f);
+        animation_store().animate_value(ImGui::GetID("##dial"), target, kRingSeconds, ImGui::GetTime(), jump), 0.0f, 1.0f);
     if (!ImGui::IsItemVisible()) return;
 
     ImDrawList* list = ImGui::GetWindowDrawList();
