@@ -36,6 +36,7 @@ struct SdlWindow::Impl {
     // What changed since the frame on screen, and how to put only that there.
     FrameDamage damage;
     std::unique_ptr<PartialPresenter> presenter;
+    std::unique_ptr<OffscreenFrame> offscreen;  // where there is no presenter
     int fb_width = 0, fb_height = 0;
     FrameCounts counts;
     // The pointer shape the toolkit asked for last, and SDL's cursors by shape.
@@ -132,11 +133,12 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     }
     SDL_GL_MakeCurrent(impl.window, impl.gl);
     SDL_GL_SetSwapInterval(0);  // frames are rare; never spin on vsync
-    // Only what changed is repainted where the window system can present a
-    // part; FERNLARK_FULL_REDRAW=1 draws every frame whole (a baseline for
-    // measurements).
+    // Only what changed is repainted; FERNLARK_FULL_REDRAW=1 draws every
+    // frame whole (a baseline for measurements).
     const char* full = std::getenv("FERNLARK_FULL_REDRAW");
-    if (full == nullptr || std::string_view(full) != "1") impl.presenter = PartialPresenter::create(impl.window);
+    const PresentMode mode = full != nullptr && std::string_view(full) == "1" ? PresentMode::Whole : options.present;
+    if (mode == PresentMode::Auto) impl.presenter = PartialPresenter::create(impl.window);
+    if (mode != PresentMode::Whole && !impl.presenter) impl.offscreen = OffscreenFrame::create();
 
     return self;
 }
@@ -274,11 +276,17 @@ bool SdlWindow::end_frame(float r, float g, float b, bool force) {
     const bool resized = w != impl.fb_width || hgt != impl.fb_height;
     impl.fb_width = w;
     impl.fb_height = hgt;
-    // Without a partial presenter a swap leaves the back buffer undefined.
-    DamagePlan plan = impl.damage.compare(data, force || resized || !impl.presenter);
+    // A swap leaves the back buffer undefined: only a presenter of parts or
+    // an off-screen frame keeps the last frame to repaint in part.
+    const bool kept = impl.presenter || (impl.offscreen && impl.offscreen->holds(w, hgt));
+    DamagePlan plan = impl.damage.compare(data, force || resized || !kept);
     if (!plan.present) {
         if (!capture_requested_) return false;
         plan = impl.damage.compare(data, true);  // a capture reads a whole frame
+    }
+    if (impl.offscreen && !impl.offscreen->bind(w, hgt)) {
+        impl.offscreen.reset();  // no framebuffer objects after all: draw whole
+        plan = impl.damage.compare(data, true);
     }
 
     glViewport(0, 0, w, hgt);
@@ -302,7 +310,7 @@ bool SdlWindow::end_frame(float r, float g, float b, bool force) {
     if (capture_requested_) {
         capture_requested_ = false;
         Capture capture{w, hgt, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hgt * 4)};
-        glReadBuffer(GL_BACK);
+        glReadBuffer(impl.offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         std::vector<std::uint8_t> flipped(capture.rgba.size());
         glReadPixels(0, 0, w, hgt, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
@@ -317,6 +325,7 @@ bool SdlWindow::end_frame(float r, float g, float b, bool force) {
     if (impl.presenter) {
         impl.presenter->present(plan.full ? std::vector<PixelRect>{PixelRect{0, 0, w, hgt}} : plan.rects, hgt);
     } else {
+        if (impl.offscreen) impl.offscreen->copy_to_window();
         SDL_GL_SwapWindow(impl.window);
     }
     impl.damage.presented();
@@ -328,7 +337,7 @@ bool SdlWindow::end_frame(float r, float g, float b, bool force) {
 
 FrameCounts SdlWindow::frame_counts() const { return impl_->counts; }
 
-bool SdlWindow::presents_partially() const { return impl_->presenter != nullptr; }
+bool SdlWindow::presents_partially() const { return impl_->presenter != nullptr || impl_->offscreen != nullptr; }
 
 std::optional<Capture> SdlWindow::take_capture() {
     auto out = std::move(capture_);

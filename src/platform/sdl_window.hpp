@@ -15,6 +15,13 @@ struct ImFontAtlas;
 
 namespace fernlark {
 
+// How frames reach the screen.
+enum class PresentMode {
+    Auto,       // only the changed parts where the window system allows, else as Offscreen
+    Offscreen,  // repainted in part off screen, copied and swapped whole
+    Whole,      // every frame drawn and swapped whole
+};
+
 struct WindowOptions {
     std::string title = "Fernlark";
     std::string app_id = kApplicationId;  // X11 WM_CLASS and Wayland app ID
@@ -24,6 +31,7 @@ struct WindowOptions {
     float min_height = 620.0f;
     const std::uint8_t* icon_rgba = nullptr;  // icon_size × icon_size × 4 bytes, rows top to bottom
     int icon_size = 0;
+    PresentMode present = PresentMode::Auto;  // FERNLARK_FULL_REDRAW=1 makes it Whole
 };
 
 // What happened to the window since the last frame.

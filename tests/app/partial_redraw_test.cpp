@@ -20,12 +20,16 @@ using namespace std::chrono;
 
 namespace {
 
-class PartialRedraw : public ::testing::TestWithParam<bool> {
+// The theme, and how the window keeps its last frame: the window system's
+// partial copy, or an off-screen framebuffer.
+class PartialRedraw : public ::testing::TestWithParam<std::tuple<bool, PresentMode>> {
 protected:
     void SetUp() override {
         display_env_ = std::make_unique<fltest::ScopedEnv>("DISPLAY", xvfb_.display());
         std::string error;
-        window_ = SdlWindow::open(WindowOptions{}, error);
+        WindowOptions options;
+        options.present = std::get<1>(GetParam());
+        window_ = SdlWindow::open(options, error);
         ASSERT_TRUE(window_) << error;
         auto atlas = std::make_unique<ImFontAtlas>();
         const Fonts fonts = build_fonts(*atlas, find_system_font());
@@ -33,7 +37,7 @@ protected:
         StartupConfig config;
         config.data_dir = data_.str();
         config.use_session_bus = false;
-        config.theme_dark = GetParam();
+        config.theme_dark = std::get<0>(GetParam());
         auto [chime_tx, chime_rx] = make_channel<ChimeKind>();
         auto [note_tx, note_rx] = make_channel<NotifierMessage>();
         chimes_ = std::move(chime_rx);
@@ -192,7 +196,12 @@ TEST_P(PartialRedraw, PartialPresentsLeaveTheWholeFramesPixels) {
     expect_same_as_whole("after a run of partial presents");
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, PartialRedraw, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? std::string("Dark") : std::string("Light"); });
+INSTANTIATE_TEST_SUITE_P(ThemesAndModes, PartialRedraw,
+                         ::testing::Combine(::testing::Values(true, false),
+                                            ::testing::Values(PresentMode::Auto, PresentMode::Offscreen)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Dark" : "Light") +
+                                    (std::get<1>(info.param) == PresentMode::Auto ? "CopySubBuffer" : "Offscreen");
+                         });
 
 }  // namespace
