@@ -78,6 +78,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    // Mesa's software rasteriser hands each frame to helper threads; a frame
+    // here repaints a few thousand pixels, which the GUI thread rasterises
+    // itself for less than the hand-over costs.
+    setenv("LP_NUM_THREADS", "0", 0);
     // The name shown for the program (sound mixers and the like); the class
     // lets docks match the window with its desktop entry.
     SDL_SetHint("SDL_APP_NAME", options.title.c_str());
