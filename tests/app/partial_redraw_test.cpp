@@ -168,31 +168,26 @@ TEST_P(PartialRedraw, PartialPresentsLeaveTheWholeFramesPixels) {
     expect_same_as_whole("after the minute boundary");
 
     // The pointer over the tab bar, the three buttons (with their tooltips)
-    // and the dial, then away; the
-    // countdown goes on meanwhile.
+    // and the dial, then away; the countdown goes on meanwhile. Compared
+    // after each stop, then after a run of them.
     const int spots[][2] = {{60, 20}, {120, 523}, {238, 523}, {356, 523}, {230, 300}, {450, 750}};
-    const FrameCounts hover_before = window_->frame_counts();
-    for (const auto& spot : spots) {
+    const auto visit = [&](const int* spot) {
         pointer_to(spot[0], spot[1]);
         frame(false);
         settle();
         now_ += 1s;
         frame(false);
         settle();
+    };
+    const FrameCounts hover_before = window_->frame_counts();
+    for (const auto& spot : spots) {
+        visit(spot);
         expect_same_as_whole("pointer at " + std::to_string(spot[0]) + "," + std::to_string(spot[1]));
     }
     const FrameCounts hover_after = window_->frame_counts();
     // Each comparison draws one whole frame; the rest are partial.
     EXPECT_GT(hover_after.presents - hover_before.presents, 2 * (hover_after.full - hover_before.full));
-    // Several partial presents in a row, then one comparison.
-    for (const auto& spot : spots) {
-        pointer_to(spot[0], spot[1]);
-        frame(false);
-        settle();
-        now_ += 1s;
-        frame(false);
-    }
-    settle();
+    for (const auto& spot : spots) visit(spot);
     expect_same_as_whole("after a run of partial presents");
 }
 
