@@ -1,11 +1,11 @@
 # Whole-process measurements of the real binary under Xvfb (not Google
 # Benchmark programs): idle CPU, peak memory and time to the first frame.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XDAMAGE REQUIRED IMPORTED_TARGET x11 xdamage)
 add_executable(process_measure ${CMAKE_CURRENT_SOURCE_DIR}/process_measure.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/process.cpp ${CMAKE_SOURCE_DIR}/tests/support/private_bus.cpp ${CMAKE_SOURCE_DIR}/tests/support/xvfb.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/temp_dir.cpp)
 target_include_directories(process_measure PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(process_measure PRIVATE PkgConfig::X11 Threads::Threads fl_store)
+target_link_libraries(process_measure PRIVATE PkgConfig::XDAMAGE Threads::Threads fl_store)
 target_compile_definitions(process_measure PRIVATE FERNLARK_BINARY="$<TARGET_FILE:fernlark>")
 add_dependencies(process_measure fernlark)
 

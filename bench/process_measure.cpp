@@ -1,9 +1,17 @@
 // Measures the real program from outside, under a private Xvfb:
 //  - time from exec until the window shows its first painted frame,
 //  - CPU time used while left idle (as a percentage of one core),
-//  - peak resident memory.
-// Usage: process_measure [--idle S] [--runs R] [--sessions N] [VAR=VALUE ...]
+//  - peak resident memory,
+//  - with --states, the cost of each state the window spends its day in:
+//    idle, running with seconds shown, running in whole minutes, the pointer
+//    moving over the timer page. For each: CPU of the program and of the X
+//    server, wake-ups of the GUI thread, presents per second and the pixels
+//    each present repaints (from the X server's damage reports), and for
+//    the drawing states the same against a baseline of the same build that
+//    redraws every frame whole (FERNLARK_FULL_REDRAW=1).
+// Usage: process_measure [--idle S] [--runs R] [--sessions N] [--states S] [VAR=VALUE ...]
 //   --runs R       start the program R times and report the median first frame
+//   --states S     measure every state for S seconds (the pointer for S / 3)
 //   --sessions N   start with a history of N sessions in the data directory
 //   --binary PATH  measure another build of the program (to compare two)
 //   --no-session-bus  run it without a D-Bus session bus. A desktop session
@@ -15,12 +23,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,7 +121,7 @@ bool painted(Display* d, Window w) {
 // milliseconds since `start`, or a negative value. The wait for the window
 // follows the server's map events rather than asking it over and over: on a
 // machine with two cores a busy poll takes time from the program it measures.
-double first_frame_ms(Display* display, fltest::Process& app, steady_clock::time_point start) {
+double first_frame_ms(Display* display, fltest::Process& app, steady_clock::time_point start, Window* shown = nullptr) {
     Window window = 0;
     while (steady_clock::now() - start < seconds(30) && app.running()) {
         if (!window) {
@@ -128,7 +138,10 @@ double first_frame_ms(Display* display, fltest::Process& app, steady_clock::time
                 continue;
             }
         }
-        if (painted(display, window)) return duration<double, std::milli>(steady_clock::now() - start).count();
+        if (painted(display, window)) {
+            if (shown) *shown = window;
+            return duration<double, std::milli>(steady_clock::now() - start).count();
+        }
         std::this_thread::sleep_for(milliseconds(1));
     }
     std::fprintf(stderr, "no painted frame: %s\n",
@@ -146,10 +159,185 @@ void write_history(const std::string& dir, int count) {
     fltest::write_file(dir + "/sessions.json", sessions_to_json(history));
 }
 
+// Times each thread of `pid` was put on a CPU (the scheduler's count): the
+// GUI thread's own (its task id is the process id) and all threads'.
+struct Wakes {
+    unsigned long long gui = 0;
+    unsigned long long all = 0;
+};
+Wakes wakes_of(pid_t pid) {
+    Wakes w;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0, wait = 0, runs = 0;
+        if (!(in >> ns >> wait >> runs)) continue;
+        w.all += runs;
+        if (task.path().filename() == std::to_string(pid)) w.gui = runs;
+    }
+    return w;
+}
+
+struct Scenario {
+    const char* name;
+    const char* settings_json;  // nullptr: defaults
+    bool running = false;
+    bool pointer = false;
+    bool full_redraw = false;  // the baseline
+    double goal_app = -1.0;    // % of one core, < 0: none
+    double goal_x = -1.0;
+};
+
+struct StateCost {
+    double app = 0.0;  // % of one core
+    double x = 0.0;
+    Wakes wakes;
+    double presents_per_second = 0.0;
+    double pixels_per_present = 0.0;
+};
+
+std::string rfc3339(system_clock::time_point t) {
+    const std::time_t c = system_clock::to_time_t(t);
+    std::tm tm{};
+    gmtime_r(&c, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return text;
+}
+
+// The pointer's way over the timer page: along the control row and back,
+// then down through the dial and the notice, 6 px a step.
+std::vector<std::pair<int, int>> pointer_path() {
+    std::vector<std::pair<int, int>> path;
+    for (int x = 40; x <= 420; x += 6) path.emplace_back(x, 523);
+    for (int x = 420; x >= 40; x -= 6) path.emplace_back(x, 523);
+    for (int y = 100; y <= 720; y += 6) path.emplace_back(230, y);
+    for (int y = 720; y >= 100; y -= 6) path.emplace_back(230, y);
+    return path;
+}
+
+StateCost measure_state(const Scenario& scenario, const std::string& binary,
+                        std::map<std::string, std::optional<std::string>> env, Display* display, pid_t xvfb, int seconds) {
+    StateCost cost;
+    fltest::TempDir data;
+    env["FERNLARK_DATA_DIR"] = data.str();
+    if (scenario.full_redraw) env["FERNLARK_FULL_REDRAW"] = "1";
+    if (scenario.settings_json) fltest::write_file(data.str() + "/settings.json", scenario.settings_json);
+    if (scenario.running) {
+        fltest::write_file(data.str() + "/timer.json",
+                           R"({"phase": "focus", "cycle_index": 1, "status": {"kind": "running", "end": ")" +
+                               rfc3339(system_clock::now() + minutes(24) + std::chrono::seconds(seconds)) + R"("}})");
+    }
+    fltest::Process app(fltest::ProcessOptions{.argv = {binary}, .env = env});
+    Window window = 0;
+    if (first_frame_ms(display, app, steady_clock::now(), &window) < 0 || !window) return cost;
+    std::this_thread::sleep_for(2s);  // let start-up settle
+
+    int damage_event = 0, damage_error = 0;
+    const bool damage = XDamageQueryExtension(display, &damage_event, &damage_error);
+    const Damage watch = damage ? XDamageCreate(display, window, XDamageReportRawRectangles) : 0;
+    XSync(display, False);
+    long presents = 0;
+    double pixels = 0.0;
+    Time last_stamp = 0;
+    auto drain = [&] {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (!damage || event.type != damage_event + XDamageNotify) continue;
+            const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            pixels += static_cast<double>(notify.area.width) * notify.area.height;
+            // The rectangles of one present arrive with one time stamp.
+            if (notify.timestamp != last_stamp) ++presents;
+            last_stamp = notify.timestamp;
+        }
+    };
+    drain();
+    presents = 0;
+    pixels = 0.0;
+
+    const double app0 = cpu_seconds(app.pid()), x0 = cpu_seconds(xvfb);
+    const Wakes wakes0 = wakes_of(app.pid());
+    const auto start = steady_clock::now();
+    const auto stop = start + std::chrono::seconds(seconds);
+    const auto path = pointer_path();
+    std::size_t step = 0;
+    while (steady_clock::now() < stop) {
+        if (scenario.pointer) {
+            const auto [x, y] = path[step++ % path.size()];
+            XWarpPointer(display, 0, window, 0, 0, 0, 0, x, y);
+            XFlush(display);
+            std::this_thread::sleep_for(16ms);  // a mouse reports about 60 times a second
+        } else {
+            std::this_thread::sleep_for(100ms);
+        }
+        drain();
+    }
+    const double elapsed = duration<double>(steady_clock::now() - start).count();
+    const double app1 = cpu_seconds(app.pid()), x1 = cpu_seconds(xvfb);
+    const Wakes wakes1 = wakes_of(app.pid());
+    XSync(display, False);
+    drain();
+    if (damage) XDamageDestroy(display, watch);
+    app.signal(SIGTERM);
+    app.wait_for(10s);
+
+    cost.app = 100.0 * (app1 - app0) / elapsed;
+    cost.x = 100.0 * (x1 - x0) / elapsed;
+    cost.wakes = {wakes1.gui - wakes0.gui, wakes1.all - wakes0.all};
+    cost.presents_per_second = static_cast<double>(presents) / elapsed;
+    cost.pixels_per_present = presents > 0 ? pixels / static_cast<double>(presents) : 0.0;
+    return cost;
+}
+
+void report(const Scenario& s, const StateCost& c, int seconds) {
+    std::printf("%-34s program %.3f %% of a core%s, X server %.3f %%%s; GUI thread woke %llu times in %d s (all threads %llu); "
+                "%.2f presents/s, %.0f pixels a present\n",
+                s.name, c.app, s.goal_app >= 0 ? (c.app <= s.goal_app ? " (goal met)" : " (OVER GOAL)") : "", c.x,
+                s.goal_x >= 0 ? (c.x <= s.goal_x ? " (goal met)" : " (OVER GOAL)") : "", c.wakes.gui, seconds, c.wakes.all,
+                c.presents_per_second, c.pixels_per_present);
+}
+
+void measure_states(const std::string& binary, const std::map<std::string, std::optional<std::string>>& env,
+                    Display* display, pid_t xvfb, int seconds) {
+    const char* minutes_only = R"({"show_seconds": false})";
+    // Goals, in % of one core: running with seconds 0.35 (X server 0.15),
+    // whole minutes 0.05, idle 0.01 and no wake-up, the pointer 8.
+    const Scenario idle{"idle, window shown:", nullptr, false, false, false, 0.01, -1.0};
+    const Scenario running{"running, seconds shown:", nullptr, true, false, false, 0.35, 0.15};
+    const Scenario running_whole{"  baseline, whole redraws:", nullptr, true, false, true};
+    const Scenario minutes{"running, whole minutes:", minutes_only, true, false, false, 0.05, -1.0};
+    const Scenario pointer{"pointer moving over the timer:", nullptr, true, true, false, 8.0, -1.0};
+    const Scenario pointer_whole{"  baseline, whole redraws:", nullptr, true, true, true};
+    const int pointer_seconds = std::max(5, seconds / 3);
+
+    const StateCost idle_cost = measure_state(idle, binary, env, display, xvfb, seconds);
+    report(idle, idle_cost, seconds);
+    if (idle_cost.wakes.gui != 0) std::printf("  OVER GOAL: the idle GUI thread should not wake at all\n");
+    const StateCost run_cost = measure_state(running, binary, env, display, xvfb, seconds);
+    report(running, run_cost, seconds);
+    const StateCost run_base = measure_state(running_whole, binary, env, display, xvfb, seconds);
+    report(running_whole, run_base, seconds);
+    if (run_base.app > 0.0) {
+        std::printf("  partial redraw against whole redraws: program %.2f×, X server %.2f×\n", run_cost.app / run_base.app,
+                    run_base.x > 0.0 ? run_cost.x / run_base.x : 0.0);
+    }
+    report(minutes, measure_state(minutes, binary, env, display, xvfb, seconds), seconds);
+    const StateCost pointer_cost = measure_state(pointer, binary, env, display, xvfb, pointer_seconds);
+    report(pointer, pointer_cost, pointer_seconds);
+    const StateCost pointer_base = measure_state(pointer_whole, binary, env, display, xvfb, pointer_seconds);
+    report(pointer_whole, pointer_base, pointer_seconds);
+    if (pointer_base.app > 0.0) {
+        std::printf("  partial redraw against whole redraws: program %.2f×, X server %.2f×\n",
+                    pointer_cost.app / pointer_base.app, pointer_base.x > 0.0 ? pointer_cost.x / pointer_base.x : 0.0);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int idle_seconds = 30, runs = 1, sessions = 0;
+    int idle_seconds = 30, runs = 1, sessions = 0, state_seconds = 0;
     std::string binary = FERNLARK_BINARY;
     bool session_bus = true;
     std::map<std::string, std::optional<std::string>> extra;
@@ -158,6 +346,7 @@ int main(int argc, char** argv) {
         if (arg == "--idle" && i + 1 < argc) idle_seconds = std::atoi(argv[++i]);
         else if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
         else if (arg == "--sessions" && i + 1 < argc) sessions = std::atoi(argv[++i]);
+        else if (arg == "--states" && i + 1 < argc) state_seconds = std::atoi(argv[++i]);
         else if (arg == "--binary" && i + 1 < argc) binary = argv[++i];
         else if (arg == "--no-session-bus") session_bus = false;
         else if (const auto eq = arg.find('='); eq != std::string::npos) extra[arg.substr(0, eq)] = arg.substr(eq + 1);
@@ -210,7 +399,13 @@ int main(int argc, char** argv) {
     std::sort(firsts.begin(), firsts.end());
     std::printf("first frame on screen (%d sessions): median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs\n", sessions,
                 firsts[firsts.size() / 2], firsts.front(), firsts.back(), firsts.size());
-    if (idle_seconds <= 0) return 0;
+    if (state_seconds > 0) {
+        app->signal(SIGTERM);
+        app->wait_for(seconds(10));
+        app.reset();
+        measure_states(binary, env, display, xvfb.pid(), state_seconds);
+    }
+    if (idle_seconds <= 0 || !app) return 0;
     std::this_thread::sleep_for(seconds(2));  // let start-up settle
     const double cpu0 = cpu_seconds(app->pid());
     std::this_thread::sleep_for(seconds(idle_seconds));

@@ -29,7 +29,7 @@ test_pkgs=(
 package_pkgs=(dpkg-dev file)
 # Checking the installed desktop files and the package.
 desktop_test_pkgs=(desktop-file-utils appstream lintian)
-bench_pkgs=(libbenchmark-dev)
+bench_pkgs=(libbenchmark-dev libxdamage-dev)
 
 pkgs=("${run_pkgs[@]}")
 case "$what" in

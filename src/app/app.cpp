@@ -6,6 +6,7 @@
 #include <iostream>
 #include <tuple>
 
+#include "app/frame_schedule.hpp"
 #include "app/screenshot.hpp"
 #include "platform/desktop_notifications.hpp"
 #include "platform/sdl_window.hpp"
@@ -17,8 +18,6 @@
 namespace fernlark {
 namespace {
 
-constexpr double kRunningFrameSeconds = 0.25;
-constexpr double kIdleFrameSeconds = 1.0;
 constexpr double kPromptFrameSeconds = 1.0 / 60.0;
 constexpr double kScreenshotDelaySeconds = 0.9;
 
@@ -134,12 +133,14 @@ void App::send_schedule() {
 }
 
 void App::refresh_statistics() {
-    const LocalDateTime now = local_now(clock_());
+    const Instant instant = clock_();
+    const LocalDateTime now = local_now(instant);
     if (stats_dirty_ || now.date != snapshot_date_) {
         snapshot_ = build_snapshot(sessions_, now);
         snapshot_date_ = now.date;
         stats_dirty_ = false;
     }
+    if (!next_midnight_ || instant >= *next_midnight_) next_midnight_ = next_local_midnight(instant);
 }
 
 bool App::effective_dark() const {
@@ -284,6 +285,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
                      data_directory_text_, actions, settings_changed};
     draw_page_frame(page);
     animating_ = animations_in_flight();
+    dial_radius_ = page.dial_radius;
 
     // 9. Actions. 10. Settings commit.
     for (const TimerAction& action : actions) carry_out(action);
@@ -363,12 +365,32 @@ void App::screenshot_step(WindowPort& window) {
 
 void App::on_exit() { store_->save_timer(engine_->state()); }
 
-double App::seconds_until_next_frame() const {
+std::optional<double> App::seconds_until_next_frame() const {
     if (exit_now_) return 0.0;
-    if (input_frames_ > 0 || animating_) return kPromptFrameSeconds;
-    if (screenshot_path_) return 0.05;  // the capture is due soon
-    if (ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput) return 0.1;  // the caret blinks
-    return is_running(engine_->state()) ? kRunningFrameSeconds : kIdleFrameSeconds;
+    std::optional<double> wait;
+    const auto sooner = [&wait](double seconds) {
+        seconds = std::max(0.0, seconds);
+        if (!wait || seconds < *wait) wait = seconds;
+    };
+    if (input_frames_ > 0 || animating_) sooner(kPromptFrameSeconds);
+    if (screenshot_path_) {
+        // The capture is taken by the frame after the one that asks for it.
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - screenshot_start_).count();
+        sooner(screenshot_requested_ ? 0.0 : kScreenshotDelaySeconds - elapsed);
+    }
+    if (ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput) sooner(0.1);  // the caret blinks
+    const Engine& engine = *engine_;
+    const TimedContent content{engine.now(),
+                               engine.state(),
+                               engine.settings(),
+                               engine.can_undo() ? std::optional<Instant>(engine.undo()->deadline) : std::nullopt,
+                               engine.extension_on_offer(),
+                               tab_ == Tab::Timer ? dial_radius_ : 0.0f,
+                               next_midnight_};
+    if (auto at = next_timed_change(content)) {
+        sooner(std::chrono::duration<double>(*at - clock_()).count());
+    }
+    return wait;
 }
 
 }  // namespace fernlark

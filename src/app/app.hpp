@@ -59,8 +59,11 @@ public:
     void carry_out(const TimerAction& action);
 
     bool wants_exit() const { return exit_now_; }
-    // Seconds until the next frame is due, from the end of the last frame.
-    double seconds_until_next_frame() const;
+    // Seconds from now until the next frame is due: when something shown
+    // can change or something is due (frame_schedule.hpp), at once while
+    // input settles or an animation runs. nullopt: nothing changes until an
+    // event comes, so the loop sleeps until one does.
+    std::optional<double> seconds_until_next_frame() const;
     // The window background of the current theme, as 0..1 RGB.
     std::array<float, 3> background_rgb() const;
 
@@ -149,6 +152,8 @@ private:
     bool exit_now_ = false;
     int input_frames_ = 0;  // frames still to draw promptly after input
     bool animating_ = false;
+    float dial_radius_ = 0.0f;  // of the ring drawn last frame; 0: not drawn
+    std::optional<Instant> next_midnight_;
 };
 
 }  // namespace fernlark

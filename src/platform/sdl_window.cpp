@@ -20,6 +20,8 @@
 
 #include "common/unicode.hpp"
 #include "platform/display_scale.hpp"
+#include "platform/frame_damage.hpp"
+#include "platform/partial_present.hpp"
 
 namespace fernlark {
 namespace {
@@ -49,34 +51,6 @@ std::optional<Shortcut> shortcut_of(const SDL_KeyboardEvent& key) {
 
 std::atomic<Uint32> g_wake_event{0};  // an SDL event type; written once at open
 
-// Mixes a buffer into the running fingerprint. The standard library's
-// string hash reads eight bytes at a time; a frame holds hundreds of
-// kilobytes of vertices and this runs every frame, presented or not.
-std::uint64_t mix(std::uint64_t h, const void* data, std::size_t size) {
-    const std::uint64_t part = std::hash<std::string_view>{}(std::string_view(static_cast<const char*>(data), size));
-    return (h ^ part) * 0x9E3779B97F4A7C15ull + size;
-}
-
-// A fingerprint of everything a frame would draw.
-std::uint64_t hash_draw_data(const ImDrawData* data) {
-    std::uint64_t h = 1469598103934665603ull;
-    h = mix(h, &data->DisplaySize, sizeof data->DisplaySize);
-    h = mix(h, &data->FramebufferScale, sizeof data->FramebufferScale);
-    for (int i = 0; i < data->CmdListsCount; ++i) {
-        const ImDrawList* list = data->CmdLists[i];
-        h = mix(h, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
-        h = mix(h, list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            h = mix(h, &cmd.ClipRect, sizeof cmd.ClipRect);
-            h = mix(h, &cmd.TextureId, sizeof cmd.TextureId);
-            h = mix(h, &cmd.VtxOffset, sizeof cmd.VtxOffset);
-            h = mix(h, &cmd.IdxOffset, sizeof cmd.IdxOffset);
-            h = mix(h, &cmd.ElemCount, sizeof cmd.ElemCount);
-        }
-    }
-    return h;
-}
-
 }  // namespace
 
 struct SdlWindow::Impl {
@@ -85,8 +59,12 @@ struct SdlWindow::Impl {
     bool imgui_sdl = false;
     bool imgui_gl = false;
     std::unique_ptr<ImFontAtlas> atlas;
-    std::uint64_t last_hash = 0;
-    bool have_last = false;
+    // What changed since the frame on screen, and how to put only that there.
+    FrameDamage damage;
+    std::unique_ptr<PartialPresenter> presenter;
+    std::unique_ptr<OffscreenFrame> offscreen;  // where there is no presenter
+    int fb_width = 0, fb_height = 0;
+    FrameCounts counts;
     // The pointer shape the toolkit asked for last, and SDL's cursors by shape.
     ImGuiMouseCursor cursor_shown = ImGuiMouseCursor_Arrow;
     std::array<SDL_Cursor*, ImGuiMouseCursor_COUNT> cursors{};
@@ -137,6 +115,10 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+    // Mesa's software rasteriser hands each frame to helper threads; a frame
+    // here repaints a few thousand pixels, which the GUI thread rasterises
+    // itself for less than the hand-over costs.
+    setenv("LP_NUM_THREADS", "0", 0);
     // The name shown for the program (sound mixers and the like); the class
     // lets docks match the window with its desktop entry.
     SDL_SetHint("SDL_APP_NAME", options.title.c_str());
@@ -204,6 +186,12 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     }
     SDL_GL_MakeCurrent(impl.window, impl.gl);
     SDL_GL_SetSwapInterval(0);  // frames are rare; never spin on vsync
+    // Only what changed is repainted; FERNLARK_FULL_REDRAW=1 draws every
+    // frame whole (a baseline for measurements).
+    const char* full = std::getenv("FERNLARK_FULL_REDRAW");
+    const PresentMode mode = full != nullptr && std::string_view(full) == "1" ? PresentMode::Whole : options.present;
+    if (mode == PresentMode::Auto) impl.presenter = PartialPresenter::create(impl.window);
+    if (mode != PresentMode::Whole && !impl.presenter) impl.offscreen = OffscreenFrame::create();
 
     return self;
 }
@@ -244,7 +232,7 @@ void SdlWindow::post_wake() {
     SDL_PushEvent(&event);
 }
 
-WindowEvents SdlWindow::wait_events(double timeout_seconds) {
+WindowEvents SdlWindow::wait_events(std::optional<double> timeout_seconds) {
     WindowEvents out;
     Impl& impl = *impl_;
     // The toolkit reads keys as held or not at each frame: a press and its
@@ -258,7 +246,13 @@ WindowEvents SdlWindow::wait_events(double timeout_seconds) {
     }
     std::vector<SDL_Scancode> pressed;
     SDL_Event event;
-    const int timeout_ms = static_cast<int>(std::clamp(timeout_seconds * 1000.0, 0.0, 3'600'000.0));
+    // SDL counts whole milliseconds from a truncated start: round up and add
+    // one so the wait is never short. An hour at most, so a clock that jumps
+    // (a suspend, a change of time) is caught up with within the hour.
+    constexpr double kLongestWaitMs = 3'600'000.0;
+    const double wanted_ms = timeout_seconds ? std::ceil(*timeout_seconds * 1000.0) + 1.0 : kLongestWaitMs;
+    const int timeout_ms =
+        timeout_seconds && *timeout_seconds <= 0.0 ? 0 : static_cast<int>(std::clamp(wanted_ms, 1.0, kLongestWaitMs));
     bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&event, timeout_ms) != 0 : SDL_PollEvent(&event) != 0;
     while (got) {
         if (event.type == SDL_KEYDOWN) pressed.push_back(event.key.keysym.scancode);
@@ -388,23 +382,55 @@ void SdlWindow::update_cursor() {
 bool SdlWindow::end_frame(float r, float g, float b, bool force) {
     ImGui::Render();
     update_cursor();
+    Impl& impl = *impl_;
     ImDrawData* data = ImGui::GetDrawData();
-    const std::uint64_t h = hash_draw_data(data);
-    const bool changed = !impl_->have_last || h != impl_->last_hash;
-    if (!changed && !force && !capture_requested_) return false;
-    impl_->last_hash = h;
-    impl_->have_last = true;
-
+    // A window that is not on screen shows nothing: draw nothing for it. It
+    // is drawn whole when it shows again.
+    const Uint32 flags = SDL_GetWindowFlags(impl.window);
+    if (((flags & SDL_WINDOW_SHOWN) == 0 || (flags & SDL_WINDOW_MINIMIZED) != 0) && !capture_requested_) {
+        impl.damage.invalidate();
+        return false;
+    }
     int w = 0, hgt = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &hgt);
+    SDL_GL_GetDrawableSize(impl.window, &w, &hgt);
+    const bool resized = w != impl.fb_width || hgt != impl.fb_height;
+    impl.fb_width = w;
+    impl.fb_height = hgt;
+    // A swap leaves the back buffer undefined: only a presenter of parts or
+    // an off-screen frame keeps the last frame to repaint in part.
+    const bool kept = impl.presenter || (impl.offscreen && impl.offscreen->holds(w, hgt));
+    DamagePlan plan = impl.damage.compare(data, force || resized || !kept);
+    if (!plan.present) {
+        if (!capture_requested_) return false;
+        plan = impl.damage.compare(data, true);  // a capture reads a whole frame
+    }
+    if (impl.offscreen && !impl.offscreen->bind(w, hgt)) {
+        impl.offscreen.reset();  // no framebuffer objects after all: draw whole
+        plan = impl.damage.compare(data, true);
+    }
+
     glViewport(0, 0, w, hgt);
     glClearColor(r, g, b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
+    if (plan.full) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    } else {
+        // The same clear and the same draw commands as a whole frame, cut to
+        // the changed rectangles: their pixels come out as a full redraw's.
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& rect : plan.rects) {
+            glScissor(rect.x0, hgt - rect.y1, rect.x1 - rect.x0, rect.y1 - rect.y0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        RestrictedDraw restricted(data, plan.rects, impl.damage);
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+    }
+    glDisable(GL_SCISSOR_TEST);
     if (capture_requested_) {
         capture_requested_ = false;
         Capture capture{w, hgt, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * hgt * 4)};
-        glReadBuffer(GL_BACK);
+        glReadBuffer(impl.offscreen ? GL_COLOR_ATTACHMENT0 : GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         std::vector<std::uint8_t> flipped(capture.rgba.size());
         glReadPixels(0, 0, w, hgt, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
@@ -416,9 +442,22 @@ bool SdlWindow::end_frame(float r, float g, float b, bool force) {
         for (std::size_t i = 3; i < capture.rgba.size(); i += 4) capture.rgba[i] = 255;  // the visual has no alpha
         capture_ = std::move(capture);
     }
-    SDL_GL_SwapWindow(impl_->window);
+    if (impl.presenter) {
+        impl.presenter->present(plan.full ? std::vector<PixelRect>{PixelRect{0, 0, w, hgt}} : plan.rects, hgt);
+    } else {
+        if (impl.offscreen) impl.offscreen->copy_to_window();
+        SDL_GL_SwapWindow(impl.window);
+    }
+    impl.damage.presented();
+    ++impl.counts.presents;
+    impl.counts.pixels += static_cast<std::uint64_t>(plan.pixels);
+    if (plan.full) ++impl.counts.full;
     return true;
 }
+
+FrameCounts SdlWindow::frame_counts() const { return impl_->counts; }
+
+bool SdlWindow::presents_partially() const { return impl_->presenter != nullptr || impl_->offscreen != nullptr; }
 
 std::optional<Capture> SdlWindow::take_capture() {
     auto out = std::move(capture_);

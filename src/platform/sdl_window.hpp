@@ -16,6 +16,13 @@ struct ImFontAtlas;
 
 namespace fernlark {
 
+// How frames reach the screen.
+enum class PresentMode {
+    Auto,       // only the changed parts where the window system allows, else as Offscreen
+    Offscreen,  // repainted in part off screen, copied and swapped whole
+    Whole,      // every frame drawn and swapped whole
+};
+
 struct WindowOptions {
     std::string title = "Fernlark";
     std::string app_id = kApplicationId;  // X11 WM_CLASS and Wayland app ID
@@ -28,6 +35,7 @@ struct WindowOptions {
     std::optional<float> scale;
     const std::uint8_t* icon_rgba = nullptr;  // icon_size × icon_size × 4 bytes, rows top to bottom
     int icon_size = 0;
+    PresentMode present = PresentMode::Auto;  // FERNLARK_FULL_REDRAW=1 makes it Whole
 };
 
 // The window's keyboard shortcuts, as pressed; the frame update decides
@@ -42,6 +50,13 @@ struct WindowEvents {
     bool needs_present = false;    // exposed, resized, shown again
     bool woken = false;            // another thread posted a wake-up
     std::vector<Shortcut> shortcuts;  // in the order pressed
+};
+
+// What the window has presented so far.
+struct FrameCounts {
+    std::uint64_t presents = 0;
+    std::uint64_t full = 0;    // of them drawn whole
+    std::uint64_t pixels = 0;  // rasterised in all of them
 };
 
 struct Capture {
@@ -67,16 +82,23 @@ public:
     void rebuild_fonts(const std::function<void(ImFontAtlas&)>& build);
 
     // Waits at most `timeout_seconds` for events (returns at once when some are
-    // pending) and handles every pending one.
-    WindowEvents wait_events(double timeout_seconds);
+    // pending; without a timeout, until one comes) and handles every pending
+    // one. The wait never ends before the timeout: a frame due at an instant
+    // is drawn at it, not a moment early.
+    WindowEvents wait_events(std::optional<double> timeout_seconds);
 
     // Thread-safe: wakes wait_events from any thread.
     static void post_wake();
 
     void begin_frame();
     // Renders the frame; presents it only when it differs from the last one
-    // presented, or when `force` is set. Returns whether it presented.
+    // presented, or when `force` is set (then drawn whole). Where the window
+    // system allows, only the rectangles that changed are rasterised and
+    // presented. Returns whether it presented.
     bool end_frame(float clear_r, float clear_g, float clear_b, bool force);
+    FrameCounts frame_counts() const;
+    // Whether frames can be presented in part (else each is drawn whole).
+    bool presents_partially() const;
 
     // Reads the next presented frame back into `capture` (top-down RGBA).
     void request_capture() { capture_requested_ = true; }

@@ -32,6 +32,10 @@ struct PageContext {
     const std::string& data_directory;
     std::vector<TimerAction>& actions;
     bool& settings_changed;
+    // Set by the timer page: the radius of the dial's ring it drew (0 when
+    // the page was not drawn), from which the frame update knows when the
+    // arc's end next moves.
+    float dial_radius = 0.0f;
 
     Ui ui() const { return Ui{palette, fonts}; }
 };

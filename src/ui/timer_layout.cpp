@@ -37,7 +37,7 @@ bool reset_enabled(const TimerState& state) {
 }
 
 DialText dial_text(const TimerState& state, const TimerSettings& settings, double remaining_seconds, Language language) {
-    if (is_running(state) && !settings.show_seconds && state.phase == Phase::Focus) {
+    if (shows_whole_minutes(state, settings)) {
         const std::uint64_t minutes = std::min<std::uint64_t>(ceil_seconds(remaining_seconds / 60.0),
                                                               std::numeric_limits<std::uint32_t>::max());
         return {fill(texts::kMinutes(language), {std::to_string(minutes)}), false, minutes * 60};
@@ -97,13 +97,41 @@ std::size_t ring_track_points(ImVec2 centre, float radius, RingPoints& out) {
 
 std::size_t ring_arc_points(ImVec2 centre, float radius, float f, RingPoints& out) {
     if (!(f > 0.0f)) return 0;
-    const float fraction = std::min(f, 1.0f);
-    const int n = std::max(2, static_cast<int>(std::ceil(kRingSegments * static_cast<double>(fraction))));
+    const double segments = kRingSegments * static_cast<double>(std::min(f, 1.0f));
+    // An end within a sliver of a vertex ends there: a segment of almost no
+    // length would bend the stroke's last join.
+    constexpr double kSliver = 1.0 / 64.0;
+    int whole = static_cast<int>(std::floor(segments));
+    const bool on_vertex = segments - whole < kSliver;
+    if (!on_vertex && whole + 1 - segments < kSliver) ++whole;
+    const bool ends_between = !on_vertex && whole < segments;
     constexpr double tau = 2.0 * std::numbers::pi;
-    for (int k = 0; k <= n; ++k) {
-        out[k] = on_circle(centre, radius, -std::numbers::pi / 2.0 + (k / static_cast<double>(n)) * tau * fraction);
+    std::size_t count = 0;
+    for (int k = 0; k <= whole; ++k) {
+        out[count++] = on_circle(centre, radius, k / static_cast<double>(kRingSegments) * tau - std::numbers::pi / 2.0);
     }
-    return static_cast<std::size_t>(n) + 1;
+    if (ends_between || count == 1) {
+        out[count++] = on_circle(centre, radius, segments / kRingSegments * tau - std::numbers::pi / 2.0);
+    }
+    return count;
+}
+
+bool shows_whole_minutes(const TimerState& state, const TimerSettings& settings) {
+    return is_running(state) && !settings.show_seconds && state.phase == Phase::Focus;
+}
+
+double dial_step_seconds(bool whole_minutes, double phase_seconds, float radius) {
+    if (!whole_minutes || !(radius > 0.0f) || !(phase_seconds > 0.0)) return 1.0;
+    return phase_seconds / (2.0 * std::numbers::pi * radius);
+}
+
+double stepped_remaining(double remaining_seconds, double step_seconds) {
+    if (!(remaining_seconds > 0.0)) return 0.0;
+    if (!(step_seconds > 0.0)) return remaining_seconds;
+    // Remaining times are whole milliseconds: a quotient a rounding error
+    // above a whole number of steps is that number.
+    const double steps = remaining_seconds / step_seconds;
+    return std::ceil(steps - 1e-9) * step_seconds;
 }
 
 CellLayout tabular_cells(std::string_view text, float digit_advance, const std::function<float(char)>& advance) {

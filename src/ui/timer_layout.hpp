@@ -64,9 +64,24 @@ inline constexpr int kRingSegments = 120;
 using RingPoints = std::array<ImVec2, kRingSegments + 1>;
 // The full circle: 121 points from twelve o'clock clockwise, last = first.
 std::size_t ring_track_points(ImVec2 centre, float radius, RingPoints& out);
-// The arc of fraction f from twelve o'clock clockwise: n + 1 points with
-// n = max(2, ceil(120 f)). Returns 0 for f ≤ 0.
+// The arc of fraction f from twelve o'clock clockwise: the track's own
+// vertices (multiples of 1/120 of the circle) that the arc covers, then its
+// end point. As the arc shrinks only its last segment moves, so a frame of
+// the countdown changes a few pixels at its end, not the whole ring. Returns
+// the number of points, 0 for f ≤ 0.
 std::size_t ring_arc_points(ImVec2 centre, float radius, float f, RingPoints& out);
+
+// Whether the dial shows whole minutes: a focus phase running with
+// show_seconds off.
+bool shows_whole_minutes(const TimerState& state, const TimerSettings& settings);
+// The step in which the dial's arc follows the countdown, in seconds of
+// remaining time: one second while seconds are shown, so the arc's end moves
+// with the digits; with whole minutes, the time in which the arc's end moves
+// one pixel along a ring of `radius`.
+double dial_step_seconds(bool whole_minutes, double phase_seconds, float radius);
+// The remaining time the arc shows: rounded up to the step, as the digits round
+// up to whole seconds.
+double stepped_remaining(double remaining_seconds, double step_seconds);
 
 // X offsets of each character of a dial text, digits in cells of
 // `digit_advance`, other characters in their own advance; the total width

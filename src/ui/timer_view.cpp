@@ -21,8 +21,8 @@ namespace {
 
 constexpr float kRingStroke = 10.0f;
 constexpr float kRingSeconds = 0.25f;
-// Countdown steps below 1 % of the ring (3.6°) are drawn at once: only
-// jumps (reset, skip, undo, a new phase) sweep.
+// Countdown steps (and anything below 1 % of the ring, 3.6°) are drawn at
+// once: only jumps (reset, skip, undo, a new phase) sweep.
 constexpr float kRingJump = 1.0f / 100.0f;
 constexpr float kControlRowHeight = 52.0f;
 constexpr float kPrimaryHeight = 52.0f;
@@ -80,20 +80,26 @@ void draw_ring(PageContext& page, const TimerState& state, float width) {
 
     const TimerSettings& settings = page.engine.settings();
     const double remaining = displayed_remaining_seconds(state, settings, page.engine.now());
-    const float target = ring_fraction(remaining, phase_seconds(state, settings));
+    const float radius = diameter * 0.5f - 10.0f;
+    page.dial_radius = radius;
+    // The arc follows the countdown in steps (a displayed second, or a pixel
+    // of the ring in whole minutes), so it changes only when a frame is due.
+    const double phase = phase_seconds(state, settings);
+    const double step = dial_step_seconds(shows_whole_minutes(state, settings), phase, radius);
+    const float target = ring_fraction(stepped_remaining(remaining, step), phase);
     const DialText dial = dial_text(state, settings, remaining, page.language);
     if (AccessibleNode* time = AccessibleLabel(remaining_in_words(page.language, dial.spoken_seconds),
                                                ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), "##time")) {
         time->announce = time_announcement(state, remaining);
     }
+    // A step or two of the countdown is no jump, however short the phase.
+    const float jump = std::max(kRingJump, static_cast<float>(2.5 * step / std::max(phase, 1e-9)));
     const float drawn = std::clamp(
-        animation_store().animate_value(ImGui::GetID("##dial"), target, kRingSeconds, ImGui::GetTime(), kRingJump), 0.0f,
-        1.0f);
+        animation_store().animate_value(ImGui::GetID("##dial"), target, kRingSeconds, ImGui::GetTime(), jump), 0.0f, 1.0f);
     if (!ImGui::IsItemVisible()) return;
 
     ImDrawList* list = ImGui::GetWindowDrawList();
     const ImVec2 centre(min.x + diameter * 0.5f, min.y + diameter * 0.5f);
-    const float radius = diameter * 0.5f - 10.0f;
     const ImU32 colour = phase_colour(page.palette, state.phase);
     list->AddCircleFilled(centre, radius + 4.0f, ImGui::GetColorU32(page.palette.card), 96);
 

@@ -15,6 +15,8 @@ public:
     ~Xvfb();
     // The value for DISPLAY, e.g. ":42".
     const std::string& display() const { return display_; }
+    // The server process (whose CPU time a measurement may count).
+    pid_t pid() const { return server_->pid(); }
 
 private:
     std::unique_ptr<Process> server_;

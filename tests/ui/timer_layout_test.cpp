@@ -129,14 +129,17 @@ TEST(Ring, TrackIsAClosedCircleOf120Segments) {
     EXPECT_EQ(points[120].y, points[0].y);
 }
 
-TEST(Ring, ArcSegmentsFollowTheFraction) {
+TEST(Ring, ArcRunsThroughTheTracksVerticesAndItsEndPoint) {
     RingPoints points;
     const ImVec2 c(0.0f, 0.0f);
     struct Case {
         float f;
         std::size_t count;
     };
-    const Case cases[] = {{1.0f, 121}, {0.5f, 61}, {0.001f, 3}, {0.0084f, 3}, {0.0125f, 3}, {0.5001f, 62}, {0.0f, 0}, {-1.0f, 0}};
+    // 120 f whole: the vertices up to it; else one more point, the end. An
+    // end a sliver (1/64 of a segment) from a vertex ends on the vertex.
+    const Case cases[] = {{1.0f, 121}, {0.5f, 61}, {0.001f, 2}, {0.0084f, 2}, {0.0125f, 3},
+                          {0.5001f, 61}, {0.505f, 62}, {0.0f, 0}, {-1.0f, 0}};
     for (const Case& k : cases) EXPECT_EQ(ring_arc_points(c, 100.0f, k.f, points), k.count) << k.f;
 
     // Half an arc ends at six o'clock; it always starts at twelve.
@@ -146,6 +149,57 @@ TEST(Ring, ArcSegmentsFollowTheFraction) {
     EXPECT_NEAR(points[60].x, 0.0f, 1e-3);
     EXPECT_NEAR(points[60].y, 100.0f, 1e-3);
     EXPECT_GT(points[30].x, 99.9f);  // through three o'clock: clockwise
+}
+
+TEST(Ring, ArcShrinksAtItsEndOnlyAndStaysOnTheOldPolygonToWithinAPixel) {
+    const ImVec2 c(200.0f, 300.0f);
+    const float r = 140.0f;
+    RingPoints before, after, track;
+    ring_track_points(c, r, track);
+    // One displayed second of a 25-minute phase.
+    const float f0 = 1000.0f / 1500.0f, f1 = 999.0f / 1500.0f;
+    const std::size_t n0 = ring_arc_points(c, r, f0, before);
+    const std::size_t n1 = ring_arc_points(c, r, f1, after);
+    ASSERT_EQ(n0, n1);
+    for (std::size_t k = 0; k + 1 < n1; ++k) {
+        EXPECT_EQ(after[k].x, track[k].x) << k;  // the track's own vertices, unmoved
+        EXPECT_EQ(after[k].y, track[k].y) << k;
+    }
+    EXPECT_NE(after[n1 - 1].x, before[n0 - 1].x);  // only the end moved
+
+    // The arc of n = max(2, ceil(120 f)) equal segments that this replaced:
+    // both are chords of the same circle no longer than 1/120 of it, and
+    // they end at the same point.
+    for (float f : {0.004f, 0.3f, 0.6667f, 0.99f}) {
+        RingPoints now;
+        const std::size_t count = ring_arc_points(c, r, f, now);
+        const int n = std::max(2, static_cast<int>(std::ceil(120.0 * f)));
+        const double end = -std::numbers::pi / 2.0 + 2.0 * std::numbers::pi * f;
+        EXPECT_NEAR(now[count - 1].x, c.x + r * std::cos(end), 0.1) << f;
+        EXPECT_NEAR(now[count - 1].y, c.y + r * std::sin(end), 0.1) << f;
+        const double old_sag = r * (1.0 - std::cos(std::numbers::pi * f / n));
+        for (std::size_t k = 0; k + 1 < count; ++k) {
+            const float dx = now[k + 1].x - now[k].x, dy = now[k + 1].y - now[k].y;
+            const double chord = std::sqrt(dx * dx + dy * dy);
+            const double sag = r - std::sqrt(r * r - chord * chord / 4.0);
+            EXPECT_LT(sag + old_sag, 1.0) << f;
+        }
+    }
+}
+
+TEST(Ring, ArcFollowsTheDisplayedSecondOrAPixelOfTheRing) {
+    // Minutes and seconds shown: the arc stands at the second the digits show.
+    EXPECT_EQ(stepped_remaining(1499.2, dial_step_seconds(false, 1500.0, 140.0f)), 1500.0);
+    EXPECT_EQ(stepped_remaining(1499.0, dial_step_seconds(false, 1500.0, 140.0f)), 1499.0);
+    EXPECT_EQ(stepped_remaining(0.0, 1.0), 0.0);
+    // Whole minutes: the arc's length is a whole number of pixels.
+    const double step = dial_step_seconds(true, 1500.0, 140.0f);
+    EXPECT_NEAR(step, 1500.0 / (2.0 * std::numbers::pi * 140.0), 1e-9);
+    const double shown = stepped_remaining(1000.3, step);
+    const double pixels = shown / 1500.0 * 2.0 * std::numbers::pi * 140.0;
+    EXPECT_NEAR(pixels, std::round(pixels), 1e-6);
+    EXPECT_GE(shown, 1000.3);
+    EXPECT_LT(shown - 1000.3, step);
 }
 
 TEST(DialText, TabularDigitsKeepTheColonInPlace) {
