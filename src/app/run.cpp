@@ -79,7 +79,8 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
     options.height = static_cast<float>(window_height_from(env_text("FERNLARK_WINDOW_HEIGHT")));
     // The desktop's scale, when it states one; else the window takes the
     // display's density once it is open.
-    if (auto scale = desktop_scale(read_scale_sources(std::nullopt))) options.scale = static_cast<float>(*scale);
+    ScaleSources scale_sources = read_scale_sources(std::nullopt);
+    if (auto scale = desktop_scale(scale_sources)) options.scale = static_cast<float>(*scale);
     const float font_scale = options.scale.value_or(1.0f);
     options.icon_rgba = window_icon_rgba();
     options.icon_size = kWindowIconSize;
@@ -119,6 +120,7 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
 
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(options, error);
+    scale_sources.x_connection.reset();
     PreparedFonts fonts = take_fonts(fonts_job);
     if (!window || !window->start_gui(std::move(fonts.atlas), error)) {
         std::cerr << "Error: " << error << '\n';

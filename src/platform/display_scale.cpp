@@ -74,7 +74,7 @@ ScaleSources read_scale_sources(std::optional<double> display_dpi) {
     if (std::getenv("DISPLAY") != nullptr) {
         if (Display* display = XOpenDisplay(nullptr)) {
             if (const char* resources = XResourceManagerString(display)) sources.x_resources = std::string(resources);
-            XCloseDisplay(display);
+            sources.x_connection = std::shared_ptr<void>(display, [](void* d) { XCloseDisplay(static_cast<Display*>(d)); });
         }
     }
     return sources;

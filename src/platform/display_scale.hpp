@@ -2,6 +2,7 @@
 // The one scale factor of the window, chosen once at start-up: every size
 // the pages use is multiplied by it on the way to the screen, and the fonts
 // are baked at the scaled sizes so text stays sharp.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ struct ScaleSources {
     std::optional<std::string> x_resources;       // the X resource manager string (Xft.dpi)
     std::optional<std::string> gdk_scale;         // GDK_SCALE
     std::optional<double> display_dpi;            // the display's pixel density, where known
+    // The X connection the resources were read from. Keep it until the window
+    // is open: closing it just before SDL opens its own connection made that
+    // open fail now and then ("x11 not available").
+    std::shared_ptr<void> x_connection;
 };
 
 // FERNLARK_SCALE when it is a number from 0.5 to 4; else Xft.dpi / 96; else
