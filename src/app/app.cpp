@@ -203,7 +203,7 @@ void App::publish_to_bus() {
     bus_->publish(status_line_cache_, state, ceil_seconds(displayed_remaining_seconds(state, engine_->settings(), engine_->now())));
 }
 
-void App::handle_shortcuts(const std::vector<Shortcut>& shortcuts) {
+void App::handle_shortcuts(const std::vector<Shortcut>& shortcuts, WindowPort& window) {
     // None while a text field has the keyboard: Space types a space there and
     // Ctrl+Z undoes typing.
     if (shortcuts.empty() || !ImGui::GetCurrentContext() || ImGui::GetIO().WantTextInput) return;
@@ -219,10 +219,7 @@ void App::handle_shortcuts(const std::vector<Shortcut>& shortcuts) {
             case Shortcut::Undo:
                 if (engine_->can_undo() && engine_->undo()) carry_out(Undo{});
                 break;
-            case Shortcut::Quit:  // as the tray's Quit
-                quitting_ = true;
-                exit_now_ = true;
-                break;
+            case Shortcut::Quit: act_on_tray(TrayAction::Quit, window); break;
         }
     }
 }
@@ -239,7 +236,7 @@ void App::frame(WindowPort& window, const WindowEvents& events) {
         window.show();
     }
     handle_bus_requests(window);
-    handle_shortcuts(events.shortcuts);
+    handle_shortcuts(events.shortcuts, window);
     if (events.quit_requested) {
         quitting_ = true;
         exit_now_ = true;
@@ -310,6 +307,7 @@ void App::publish_accessible_tree(WindowPort& window) {
     AccessibleTree& tree = accessible_recorder()->tree();
     tree.nodes[0].name = window_title(status_line_cache_);  // the title of this frame
     std::tie(tree.window_x, tree.window_y) = window.position();
+    scale_accessible_tree(tree, window.scale());
     if (auto changed = accessible_publisher_.publish(tree)) accessibility_->publish(std::move(changed));
 }
 

@@ -102,7 +102,7 @@ private:
     void act_on_tray(TrayAction action, WindowPort& window);
     void handle_bus_requests(WindowPort& window);
     void publish_to_bus();
-    void handle_shortcuts(const std::vector<Shortcut>& shortcuts);
+    void handle_shortcuts(const std::vector<Shortcut>& shortcuts, WindowPort& window);
     void note_characters();
     bool effective_dark() const;
     void publish_accessible_tree(WindowPort& window);

@@ -18,6 +18,8 @@ public:
     virtual bool has_focus() const = 0;
     // The window's top left corner on the screen (for screen readers).
     virtual std::pair<int, int> position() const { return {0, 0}; }
+    // Window pixels per layout unit.
+    virtual float scale() const { return 1.0f; }
     virtual void request_capture() = 0;
     virtual std::optional<Capture> take_capture() = 0;
 };
@@ -30,6 +32,7 @@ public:
     void hide() override { window_.hide(); }
     bool has_focus() const override { return window_.has_focus(); }
     std::pair<int, int> position() const override { return window_.position(); }
+    float scale() const override { return window_.scale(); }
     void request_capture() override { window_.request_capture(); }
     std::optional<Capture> take_capture() override { return window_.take_capture(); }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ui/keyboard_focus.hpp"
+
 namespace fernlark {
 namespace {
 
@@ -146,12 +148,15 @@ AccessibleNode* AccessibleItem(AccessibleRole role, std::string_view name, std::
     if (!(item.InFlags & ImGuiItemFlags_Disabled)) states |= accessible_state::kEnabled;
     if (ImGui::IsRectVisible(item.Rect.Min, item.Rect.Max)) states |= accessible_state::kShowing;
     if (interactive(role)) {
+        // The focus readers hear of is the one Tab moves (and a click into
+        // a text field); a reader's request moves that same focus.
+        KeyboardFocus& keys = keyboard_focus();
         states |= accessible_state::kFocusable;
-        if (item.ID != 0 && (g.NavId == item.ID || (role == AccessibleRole::Entry && g.ActiveId == item.ID))) {
+        if (keys.has_focus(item.ID) || (item.ID != 0 && role == AccessibleRole::Entry && g.ActiveId == item.ID)) {
             states |= accessible_state::kFocused;
         }
-        if (item.ID != 0 && recorder->take(item.ID, AccessibleRequest::Kind::Focus)) {
-            ImGui::SetFocusID(item.ID, g.CurrentWindow);
+        if (item.ID != 0 && recorder->take(item.ID, AccessibleRequest::Kind::Focus) && (states & accessible_state::kEnabled)) {
+            keys.focus(item.ID);
         }
     }
     return &recorder->add(role, id, name, item.Rect.Min, item.Rect.Max, states);
@@ -210,6 +215,14 @@ AccessibleMute::~AccessibleMute() {
 }
 
 // ---- Publishing --------------------------------------------------------------
+
+void scale_accessible_tree(AccessibleTree& tree, float scale) {
+    if (scale == 1.0f) return;
+    for (AccessibleNode& n : tree.nodes) {
+        n.x *= scale, n.y *= scale;
+        n.width *= scale, n.height *= scale;
+    }
+}
 
 std::shared_ptr<const AccessibleTree> AccessiblePublisher::publish(const AccessibleTree& tree) {
     if (last_ && *last_ == tree) return nullptr;

@@ -105,6 +105,10 @@ private:
 
 // ---- Publishing --------------------------------------------------------------
 
+// Turns the rectangles from layout units into window pixels: the pages lay
+// out unscaled, and readers (and pointers) work in pixels on the screen.
+void scale_accessible_tree(AccessibleTree& tree, float scale);
+
 // Keeps the tree last handed out: a frame that drew the same tree again
 // publishes nothing.
 class AccessiblePublisher {

@@ -58,7 +58,7 @@ struct AccessibleNode {
     // When set, readers are told of a new name only when this key changes
     // (the time label: once a minute while running, and at phase changes).
     std::string announce;
-    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;  // window coordinates
+    float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;  // in the window: layout units, pixels once published
     AccessibleSlider slider;
     bool operator==(const AccessibleNode&) const = default;
 };

@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,9 @@ std::string thread_names(pid_t pid) {
 
 class ScreenReader : public ::testing::Test {
 protected:
+    ScreenReader() = default;
+    explicit ScreenReader(const std::string& screen) : desktop(screen) {}
+
     // Fernlark on the desktop, with settings.json holding `settings` when given.
     void start(std::map<std::string, std::optional<std::string>> env = {}, const std::string& settings = "") {
         if (!settings.empty()) write_file((data.path() / "settings.json").string(), settings);
@@ -59,12 +63,65 @@ protected:
 
     std::string act(const std::string& role, const std::string& name) { return atspi.reader({"do", role, name}); }
 
+    // x y width height of an object on the screen, as the reader gets them.
+    std::array<int, 4> extents(const std::string& role, const std::string& name) {
+        std::istringstream text(atspi.reader({"extents", role, name}));
+        std::array<int, 4> e{-1, -1, -1, -1};
+        text >> e[0] >> e[1] >> e[2] >> e[3];
+        return e;
+    }
+    void click_middle_of(const std::array<int, 4>& e) {
+        desktop.tool({"xdotool", "mousemove", std::to_string(e[0] + e[2] / 2), std::to_string(e[1] + e[3] / 2), "sleep",
+                      "0.3", "click", "1"});
+    }
+
+    // From now on, the focus events a reader hears, one "role [name]" a line.
+    void listen_for_focus() {
+        focus_log = (logs.path() / "focus.txt").string();
+        listener = std::make_unique<Process>(ProcessOptions{
+            .argv = {"/usr/bin/python3", FERNLARK_SOURCE_DIR "/tests/e2e/atspi_reader.py", "focus", "40"},
+            .env = atspi.env(),
+            .stdout_path = focus_log,
+        });
+        ASSERT_TRUE(eventually([&] { return read_file(focus_log).find("ready") != std::string::npos; }, 15s));
+    }
+    // The focus events heard, once there are at least `count` (fewer after 10 s).
+    std::vector<std::string> focus_events(std::size_t count) {
+        std::vector<std::string> heard;
+        eventually([&] {
+            heard.clear();
+            std::istringstream text(read_file(focus_log));
+            for (std::string line; std::getline(text, line);) {
+                if (line != "ready") heard.push_back(line);
+            }
+            return heard.size() >= count;
+        }, 10s);
+        return heard;
+    }
+    // Whether the tree shows `object` ("push button [Skip]") with the focused state.
+    bool shown_focused(const std::string& object) {
+        std::istringstream tree(atspi.reader({"dump"}));
+        for (std::string line; std::getline(tree, line);) {
+            if (line.find(object + " {") != std::string::npos && line.find("focused") != std::string::npos) return true;
+        }
+        return false;
+    }
+
     Desktop desktop;
     PrivateBus bus;
     AtspiBus atspi{bus.address(), desktop.display()};
     TempDir data;
     std::unique_ptr<Fernlark> app;
     std::string window;
+    TempDir logs;
+    std::string focus_log;
+    std::unique_ptr<Process> listener;
+};
+
+// A screen large enough for the window at twice the size.
+class ScaledScreenReader : public ScreenReader {
+protected:
+    ScaledScreenReader() : ScreenReader("2000x2000x24") {}
 };
 
 struct PageTexts {
@@ -162,12 +219,10 @@ TEST_F(ScreenReader, SettingsFollowTheSliderValueAndTheToggleFollowsAClick) {
     EXPECT_THAT(dump_with("=30/1..240/1"), HasSubstr("slider [Focus] {enabled,focusable,sensitive,showing} =30/1..240/1"));
 
     // A pointer click on the switch, at the extents the reader reports.
-    std::istringstream extents(atspi.reader({"extents", "toggle button", "Auto-start Break"}));
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(extents >> x >> y >> w >> h);
-    EXPECT_EQ(w, 44);
-    EXPECT_EQ(h, 24);
-    desktop.tool({"xdotool", "mousemove", std::to_string(x + w / 2), std::to_string(y + h / 2), "sleep", "0.3", "click", "1"});
+    const std::array<int, 4> toggle = extents("toggle button", "Auto-start Break");
+    EXPECT_EQ(toggle[2], 44);
+    EXPECT_EQ(toggle[3], 24);
+    click_middle_of(toggle);
     EXPECT_THAT(dump_with("toggle button [Auto-start Break] {checked"), HasSubstr("toggle button [Auto-start Break] {checked"));
     EXPECT_TRUE(eventually([&] { return read_file(settings).find("\"auto_start_break\": true") != std::string::npos; }));
 
@@ -180,34 +235,54 @@ TEST_F(ScreenReader, SettingsFollowTheSliderValueAndTheToggleFollowsAClick) {
 TEST_F(ScreenReader, FocusEventsFollowKeyboardFocus) {
     start();
     dump_with("entry [What are you working on?]");
-    TempDir logs;
-    const std::string events = (logs.path() / "focus.txt").string();
-    Process listener(ProcessOptions{
-        .argv = {"/usr/bin/python3", FERNLARK_SOURCE_DIR "/tests/e2e/atspi_reader.py", "focus", "20"},
-        .env = atspi.env(),
-        .stdout_path = events,
-    });
-    ASSERT_TRUE(eventually([&] { return read_file(events).find("ready") != std::string::npos; }, 15s));
-    // Keyboard focus moves into the intention field (a click here; Tab moves
-    // the same focus once keyboard navigation is on).
-    std::istringstream extents(atspi.reader({"extents", "entry", "What are you working on?"}));
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_TRUE(extents >> x >> y >> w >> h);
-    desktop.tool({"xdotool", "mousemove", std::to_string(x + w / 2), std::to_string(y + h / 2), "sleep", "0.3", "click", "1"});
-    std::string seen;
-    EXPECT_TRUE(eventually([&] {
-        seen = read_file(events);
-        return seen.find("ready\n") != std::string::npos && seen.size() > std::string("ready\n").size();
-    }, 10s)) << seen;
+    listen_for_focus();
+    // A click into the intention field gives it the keyboard focus.
+    click_middle_of(extents("entry", "What are you working on?"));
+    const std::vector<std::string> heard = focus_events(1);
+    ASSERT_FALSE(heard.empty());
     // The object announced last is the one the tree shows focused.
-    std::string announced = seen.substr(0, seen.size() - 1);
-    announced = announced.substr(announced.rfind('\n') + 1);
-    bool focused = false;
-    std::istringstream tree(atspi.reader({"dump"}));
-    for (std::string line; std::getline(tree, line);) {
-        if (line.find(announced + " {") != std::string::npos && line.find("focused") != std::string::npos) focused = true;
+    EXPECT_TRUE(shown_focused(heard.back())) << heard.back() << " is not focused in the tree\n" << atspi.reader({"dump"});
+}
+
+TEST_F(ScreenReader, FocusEventsFollowTabInTabOrder) {
+    start();
+    dump_with("push button [Start]");
+    // The window manager gives the window the keyboard.
+    EXPECT_TRUE(eventually([&] {
+        desktop.tool({"xdotool", "windowactivate", "--sync", window});
+        return desktop.tool({"xdotool", "getactivewindow"}).find(window) != std::string::npos;
+    }));
+    listen_for_focus();
+    // Reset is disabled before the first start: Tab passes it by.
+    const std::vector<std::string> order{"page tab [Timer]", "page tab [Statistics]", "page tab [Settings]",
+                                         "entry [What are you working on?]", "push button [Start]", "push button [Skip]"};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        desktop.tool({"xdotool", "key", "Tab"});
+        const std::vector<std::string> heard = focus_events(i + 1);
+        ASSERT_EQ(heard.size(), i + 1) << "after Tab " << i + 1 << ": " << ::testing::PrintToString(heard);
+        EXPECT_EQ(heard.back(), order[i]);
+        EXPECT_TRUE(eventually([&] { return shown_focused(order[i]); })) << order[i] << "\n" << atspi.reader({"dump"});
     }
-    EXPECT_TRUE(focused) << announced << " is not focused in the tree\n" << atspi.reader({"dump"});
+    // Shift+Tab goes back.
+    desktop.tool({"xdotool", "key", "shift+Tab"});
+    const std::vector<std::string> heard = focus_events(order.size() + 1);
+    ASSERT_EQ(heard.size(), order.size() + 1) << ::testing::PrintToString(heard);
+    EXPECT_EQ(heard.back(), "push button [Start]");
+}
+
+TEST_F(ScaledScreenReader, ExtentsAreScreenPixelsAtTwiceTheScale) {
+    start({{"FERNLARK_SCALE", "2"}, {"FERNLARK_TAB", "settings"}});
+    dump_with("toggle button [Auto-start Break]");
+    // 44 × 24 at the scale of 1 (see above), and the frame the window's size.
+    const std::array<int, 4> toggle = extents("toggle button", "Auto-start Break");
+    EXPECT_EQ(toggle[2], 88);
+    EXPECT_EQ(toggle[3], 48);
+    const std::array<int, 4> frame = extents("frame", desktop.window_name(window));
+    EXPECT_EQ(frame[2], 920);
+    EXPECT_EQ(frame[3], 1520);
+    // A pointer click at the middle of those extents lands on the switch.
+    click_middle_of(toggle);
+    EXPECT_THAT(dump_with("toggle button [Auto-start Break] {checked"), HasSubstr("toggle button [Auto-start Break] {checked"));
 }
 
 TEST(ScreenReaderAbsent, NoBusNoBridgeThread) {

@@ -32,6 +32,23 @@ struct Pages {
         return recorder.tree();
     }
 
+    // Tab pressed in one frame and released in the next.
+    void tab() {
+        gui.key_down(ImGuiKey_Tab, true);
+        draw();
+        gui.key_down(ImGuiKey_Tab, false);
+        draw();
+    }
+
+    // The names of the objects shown focused.
+    std::vector<std::string> focused() {
+        std::vector<std::string> names;
+        for (const AccessibleNode& n : accessible_recorder()->tree().nodes) {
+            if (n.states & accessible_state::kFocused) names.push_back(n.name);
+        }
+        return names;
+    }
+
     const AccessibleNode* find(AccessibleRole role, const std::string& name) {
         for (const AccessibleNode& n : accessible_recorder()->tree().nodes) {
             if (n.role == role && n.name == name) return &n;
@@ -107,6 +124,30 @@ TEST(AccessibleTree, AReadersClickGoesThroughTheSamePathAsAPointerClick) {
     EXPECT_EQ(pages.state.tab, Tab::Settings);
 }
 
+TEST(AccessibleTree, TheFocusedObjectIsTheOneTabMovedToAndAReaderMovesThatFocus) {
+    Pages pages;
+    pages.draw();
+    EXPECT_THAT(pages.focused(), ElementsAre());
+    pages.tab();
+    EXPECT_THAT(pages.focused(), ElementsAre("Timer"));
+    pages.tab();
+    EXPECT_THAT(pages.focused(), ElementsAre("Statistics"));
+
+    // A reader grabs the focus for Skip: Tab goes on from there.
+    const std::uint32_t skip = pages.find(AccessibleRole::PushButton, "Skip")->id;
+    pages.draw({{skip, AccessibleRequest::Kind::Focus, 0.0}});
+    pages.draw();
+    EXPECT_THAT(pages.focused(), ElementsAre("Skip"));
+    pages.tab();
+    EXPECT_THAT(pages.focused(), ElementsAre("Timer"));
+
+    // Reset is disabled at the start of a cycle: it does not take the focus.
+    const std::uint32_t reset = pages.find(AccessibleRole::PushButton, "Reset")->id;
+    pages.draw({{reset, AccessibleRequest::Kind::Focus, 0.0}});
+    pages.draw();
+    EXPECT_THAT(pages.focused(), ElementsAre("Timer"));
+}
+
 TEST(AccessibleTree, SettingsSlidersAndSwitchesTakeValuesAsADragOrClickWould) {
     Pages pages;
     pages.state.tab = Tab::Settings;
@@ -148,6 +189,32 @@ TEST(AccessibleTree, NamesFollowTheLanguage) {
     EXPECT_NE(pages.find(AccessibleRole::Label, "Nog 25 minuten"), nullptr);
     EXPECT_NE(pages.find(AccessibleRole::PageTab, "Instellingen"), nullptr);
     EXPECT_NE(pages.find(AccessibleRole::PushButton, "Sla over"), nullptr);
+}
+
+TEST(AccessiblePublisher, RectanglesArePublishedInWindowPixelsAtTheDisplayScale) {
+    Pages pages;
+    pages.draw();
+    const AccessibleTree layout = pages.draw();
+    const AccessibleNode* start = pages.find(AccessibleRole::PushButton, "Start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_GT(start->x, 0.0f);
+    for (const float scale : {1.0f, 1.5f, 2.0f}) {
+        AccessibleTree pixels = layout;
+        pixels.window_x = 300, pixels.window_y = 200;
+        scale_accessible_tree(pixels, scale);
+        ASSERT_EQ(pixels.nodes.size(), layout.nodes.size());
+        for (std::size_t i = 0; i < layout.nodes.size(); ++i) {
+            const AccessibleNode& a = layout.nodes[i];
+            const AccessibleNode& b = pixels.nodes[i];
+            EXPECT_FLOAT_EQ(b.x, a.x * scale) << a.name << " at " << scale;
+            EXPECT_FLOAT_EQ(b.y, a.y * scale) << a.name << " at " << scale;
+            EXPECT_FLOAT_EQ(b.width, a.width * scale) << a.name << " at " << scale;
+            EXPECT_FLOAT_EQ(b.height, a.height * scale) << a.name << " at " << scale;
+        }
+        // The window's place on the screen is in pixels already.
+        EXPECT_EQ(pixels.window_x, 300);
+        EXPECT_EQ(pixels.window_y, 200);
+    }
 }
 
 TEST(AccessiblePublisher, HandsOutATreeOnlyWhenItChanged) {
