@@ -40,6 +40,12 @@ struct Pages {
         draw();
     }
 
+    // A reader's GrabFocus on the object, and the frame that shows its effect.
+    void grab_focus(AccessibleRole role, const std::string& name) {
+        draw({{find(role, name)->id, AccessibleRequest::Kind::Focus, 0.0}});
+        draw();
+    }
+
     // The names of the objects shown focused.
     std::vector<std::string> focused() {
         std::vector<std::string> names;
@@ -134,17 +140,13 @@ TEST(AccessibleTree, TheFocusedObjectIsTheOneTabMovedToAndAReaderMovesThatFocus)
     EXPECT_THAT(pages.focused(), ElementsAre("Statistics"));
 
     // A reader grabs the focus for Skip: Tab goes on from there.
-    const std::uint32_t skip = pages.find(AccessibleRole::PushButton, "Skip")->id;
-    pages.draw({{skip, AccessibleRequest::Kind::Focus, 0.0}});
-    pages.draw();
+    pages.grab_focus(AccessibleRole::PushButton, "Skip");
     EXPECT_THAT(pages.focused(), ElementsAre("Skip"));
     pages.tab();
     EXPECT_THAT(pages.focused(), ElementsAre("Timer"));
 
     // Reset is disabled at the start of a cycle: it does not take the focus.
-    const std::uint32_t reset = pages.find(AccessibleRole::PushButton, "Reset")->id;
-    pages.draw({{reset, AccessibleRequest::Kind::Focus, 0.0}});
-    pages.draw();
+    pages.grab_focus(AccessibleRole::PushButton, "Reset");
     EXPECT_THAT(pages.focused(), ElementsAre("Timer"));
 }
 
