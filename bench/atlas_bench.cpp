@@ -18,21 +18,25 @@ GlyphSet with_cjk(std::size_t count) {
     return glyphs;
 }
 
-// One rebuild: the new set's fallback faces looked up, the atlas baked.
+// One rebuild after one new character: its fallback face looked up (the
+// characters seen before were looked up at start-up), the atlas baked.
 void rebuild(benchmark::State& state, const GlyphSet& before) {
     ImGuiContext* context = ImGui::CreateContext();
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     const std::optional<SystemFont> main = find_system_font();
+    FallbackFaces lookup(main);
+    lookup.faces_for(before.characters());
     char32_t next = 0x0400;  // a new Cyrillic letter each time
     for (auto _ : state) {
         state.PauseTiming();
         GlyphSet glyphs = before;
         glyphs.add(next++);
         state.ResumeTiming();
-        FontSources sources{main, find_fallback_faces(main, glyphs.characters())};
+        FontSources sources{main, lookup.faces_for(glyphs.characters())};
         build_fonts(atlas, sources, glyphs);
         benchmark::DoNotOptimize(atlas.TexPixelsRGBA32);
     }
+    state.counters["lookups"] = lookup.lookups() - 1;
     state.counters["texture_MB"] = static_cast<double>(atlas.TexWidth) * atlas.TexHeight * 4 / (1024.0 * 1024.0);
     ImGui::DestroyContext(context);
 }
