@@ -64,7 +64,8 @@ TEST_F(FontsTest, SystemFontRendersEveryTextOfThePages) {
 TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
     const std::optional<SystemFont> system = find_system_font();
     if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
-    build_fonts(atlas(), system);
+    const FontSources sources{system, {}};
+    build_fonts(atlas(), sources, GlyphSet::base());
     const ImVector<ImFontConfig>& faces = atlas().ConfigData;
     // The user-text sizes take the rarer characters from a second, merged face.
     ASSERT_EQ(faces.Size, static_cast<int>(kTextSizes.size() + kDialSizes.size() + kUserTextSizes.size()));
@@ -73,12 +74,15 @@ TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
         EXPECT_EQ(face.FontData, faces[0].FontData) << face.SizePixels << " px has a copy of its own";
         owners += face.FontDataOwnedByAtlas ? 1 : 0;
     }
-    EXPECT_EQ(owners, 1) << "the shared file is freed exactly once";
-    // Building again clears the old faces, which frees the shared file: a
-    // second owner would free it twice and abort here.
+    EXPECT_EQ(owners, 0) << "the faces point into the mapped file: the atlas must not free it";
+    // Building again clears the old faces without freeing the file, and
+    // takes the glyphs from the same mapping instead of reading it again.
     const int count = faces.Size;
-    build_fonts(atlas(), system);
+    const void* data = faces[0].FontData;
+    const Fonts again = build_fonts(atlas(), sources, GlyphSet::base());
+    ASSERT_TRUE(again.from_system);
     EXPECT_EQ(atlas().ConfigData.Size, count);
+    EXPECT_EQ(atlas().ConfigData[0].FontData, data);
 }
 
 TEST_F(FontsTest, WithoutASystemFontTheBuiltInFontServesEverySize) {
