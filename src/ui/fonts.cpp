@@ -147,10 +147,17 @@ bool is_user_size(int px) {
 }
 
 // The missing-glyph box of a text face: an outline about as high as a
-// capital, standing on the baseline.
+// capital, standing on the baseline. It is the face's fallback glyph, so
+// every character the face lacks (U+FFFD too) is drawn as the box. It sits
+// on a control character, which no text draws, rather than on U+FFFD: a
+// glyph at U+FFFD would make each face's lookup table span all 64 K
+// characters, the largest part of a rebuild.
+constexpr ImWchar kBoxCodepoint = 0x0001;
+
 struct BoxGlyph {
     int rect = -1;
     int px = 0;
+    ImFont* font = nullptr;
 };
 
 BoxGlyph add_box_glyph(ImFontAtlas& atlas, ImFont* font, int px) {
@@ -158,9 +165,10 @@ BoxGlyph add_box_glyph(ImFontAtlas& atlas, ImFont* font, int px) {
     const int height = std::max(6, static_cast<int>(std::lround(px * 0.65)));
     const float top = std::round(px * 0.8f) - static_cast<float>(height);
     const float side = std::max(1.0f, std::round(px * 0.08f));
-    return BoxGlyph{atlas.AddCustomRectFontGlyph(font, 0xFFFD, width, height, static_cast<float>(width) + 2.0f * side,
-                                                 ImVec2(side, top)),
-                    px};
+    font->FallbackChar = kBoxCodepoint;
+    return BoxGlyph{atlas.AddCustomRectFontGlyph(font, kBoxCodepoint, width, height,
+                                                 static_cast<float>(width) + 2.0f * side, ImVec2(side, top)),
+                    px, font};
 }
 
 void paint_box_glyph(ImFontAtlas& atlas, const BoxGlyph& box) {
@@ -264,7 +272,14 @@ bool finish(ImFontAtlas& atlas, const std::vector<BoxGlyph>& boxes, float scale)
     if (scale != 1.0f) {
         for (ImFont* font : atlas.Fonts) unscale_metrics(font, scale);
     }
-    for (const BoxGlyph& box : boxes) paint_box_glyph(atlas, box);
+    for (const BoxGlyph& box : boxes) {
+        paint_box_glyph(atlas, box);
+        // Had the toolkit chosen another fallback before the box was added.
+        if (box.font->FallbackChar != kBoxCodepoint && box.font->FindGlyphNoFallback(kBoxCodepoint)) {
+            box.font->FallbackChar = kBoxCodepoint;
+            box.font->BuildLookupTable();
+        }
+    }
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);

@@ -61,6 +61,17 @@ TEST_F(FontsTest, SystemFontRendersEveryTextOfThePages) {
     EXPECT_LE(atlas().TexWidth * atlas().TexHeight, 512 * 850);
 }
 
+// The coverage of a glyph's bitmap in the atlas: how much ink it has.
+int ink(const ImFontAtlas& atlas, const ImFontGlyph* glyph) {
+    const int x0 = std::lround(glyph->U0 * atlas.TexWidth), x1 = std::lround(glyph->U1 * atlas.TexWidth);
+    const int y0 = std::lround(glyph->V0 * atlas.TexHeight), y1 = std::lround(glyph->V1 * atlas.TexHeight);
+    int sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) sum += atlas.TexPixelsRGBA32[(y * atlas.TexWidth + x)] >> 24 > 0x10 ? 1 : 0;
+    }
+    return sum;
+}
+
 TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
     const std::optional<SystemFont> system = find_system_font();
     if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
@@ -83,6 +94,11 @@ TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
     ASSERT_TRUE(again.from_system);
     EXPECT_EQ(atlas().ConfigData.Size, count);
     EXPECT_EQ(atlas().ConfigData[0].FontData, data);
+    for (int px : kTextSizes) {
+        const ImFontGlyph* glyph = again.get(px)->FindGlyphNoFallback('A');
+        ASSERT_NE(glyph, nullptr) << px;
+        EXPECT_GT(ink(atlas(), glyph), 3) << px << " px: 'A' has no ink after a rebuild";
+    }
 }
 
 TEST_F(FontsTest, WithoutASystemFontTheBuiltInFontServesEverySize) {
@@ -152,17 +168,6 @@ WorldFonts build_world(ImFontAtlas& atlas, const std::optional<SystemFont>& syst
     return out;
 }
 
-// The coverage of a glyph's bitmap in the atlas: how much ink it has.
-int ink(const ImFontAtlas& atlas, const ImFontGlyph* glyph) {
-    const int x0 = std::lround(glyph->U0 * atlas.TexWidth), x1 = std::lround(glyph->U1 * atlas.TexWidth);
-    const int y0 = std::lround(glyph->V0 * atlas.TexHeight), y1 = std::lround(glyph->V1 * atlas.TexHeight);
-    int sum = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) sum += atlas.TexPixelsRGBA32[(y * atlas.TexWidth + x)] >> 24 > 0x10 ? 1 : 0;
-    }
-    return sum;
-}
-
 TEST_F(FontsTest, TextInAnyScriptIsBakedAtTheSizesOfTheUsersText) {
     const std::optional<SystemFont> system = find_system_font();
     if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
@@ -195,7 +200,9 @@ TEST_F(FontsTest, ACharacterNoFaceHoldsIsABoxNeverAQuestionMark) {
         ImFont* font = fonts.get(px);
         const ImFontGlyph* drawn = font->FindGlyph(0x0378);
         ASSERT_NE(drawn, nullptr);
-        EXPECT_EQ(drawn->Codepoint, 0xFFFDu) << px;
+        EXPECT_EQ(drawn, font->FallbackGlyph) << px;
+        EXPECT_EQ(font->FindGlyph(0xFFFD), drawn) << px << " px: U+FFFD is drawn as the box too";
+        EXPECT_EQ(font->FindGlyph(0x0378)->AdvanceX, font->GetCharAdvance(0x0378)) << px;
         EXPECT_NE(drawn, font->FindGlyphNoFallback('?')) << px;
         // An outline: ink along the edges, none inside.
         const int w = static_cast<int>(drawn->X1 - drawn->X0), h = static_cast<int>(drawn->Y1 - drawn->Y0);
