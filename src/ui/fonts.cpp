@@ -66,11 +66,14 @@ private:
 
 class FontFiles {
 public:
-    // The file at `path`, mapped on first use; null when it cannot be read.
+    // The file at `path`, mapped on first use; null when it cannot be read
+    // (and tried again next time).
     const MappedFile* get(const std::string& path) {
         auto it = files_.find(path);
         if (it == files_.end()) it = files_.emplace(path, std::make_unique<MappedFile>(path)).first;
-        return it->second->data() ? it->second.get() : nullptr;
+        if (it->second->data()) return it->second.get();
+        files_.erase(it);
+        return nullptr;
     }
     void release() const {
         for (const auto& [path, file] : files_) file->release();
