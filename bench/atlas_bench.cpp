@@ -1,7 +1,8 @@
-// The font atlas baked anew after a new character appeared (typed, pasted,
+// The font atlas baked anew after one new character appeared (typed, pasted,
 // loaded): goal < 30 ms. Measured with the glyph sets a real history gives:
 // the base set, and a history of 1 000 different CJK characters (goal: a
-// texture below 8 MB). The lookup of fallback faces is measured on its own.
+// texture below 8 MB). The first bake at start-up, and a lookup of fallback
+// faces for a whole history, are measured on their own.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -18,27 +19,52 @@ GlyphSet with_cjk(std::size_t count) {
     return glyphs;
 }
 
-// One rebuild: the new set's fallback faces looked up, the atlas baked.
-void rebuild(benchmark::State& state, const GlyphSet& before) {
+// One rebuild after one new character, `next` and on: its fallback face
+// looked up (the characters seen before were looked up at start-up; one the
+// main face holds needs no lookup), the atlas baked from the files mapped at
+// start-up.
+void rebuild(benchmark::State& state, const GlyphSet& before, char32_t next) {
     ImGuiContext* context = ImGui::CreateContext();
     ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-    const std::optional<SystemFont> main = find_system_font();
-    char32_t next = 0x0400;  // a new Cyrillic letter each time
+    FontSources sources{find_system_font(), {}};
+    FallbackFaces lookup(sources.main);
+    sources.fallbacks = lookup.faces_for(before.characters());
+    build_fonts(atlas, sources, before);
     for (auto _ : state) {
         state.PauseTiming();
         GlyphSet glyphs = before;
         glyphs.add(next++);
         state.ResumeTiming();
-        FontSources sources{main, find_fallback_faces(main, glyphs.characters())};
+        sources.fallbacks = lookup.faces_for(glyphs.characters());
         build_fonts(atlas, sources, glyphs);
+        benchmark::DoNotOptimize(atlas.TexPixelsRGBA32);
+    }
+    state.counters["lookups"] = benchmark::Counter(lookup.lookups() - 1, benchmark::Counter::kAvgIterations);
+    state.counters["texture_MB"] = static_cast<double>(atlas.TexWidth) * atlas.TexHeight * 4 / (1024.0 * 1024.0);
+    ImGui::DestroyContext(context);
+}
+
+// The bake at start-up: the font file not mapped yet, the base set.
+void BM_AtlasInitialBake(benchmark::State& state) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const std::optional<SystemFont> main = find_system_font();
+    for (auto _ : state) {
+        const FontSources sources{main, {}};
+        build_fonts(atlas, sources, GlyphSet::base());
         benchmark::DoNotOptimize(atlas.TexPixelsRGBA32);
     }
     state.counters["texture_MB"] = static_cast<double>(atlas.TexWidth) * atlas.TexHeight * 4 / (1024.0 * 1024.0);
     ImGui::DestroyContext(context);
 }
 
-void BM_AtlasRebuild_BaseSet(benchmark::State& state) { rebuild(state, GlyphSet::base()); }
-void BM_AtlasRebuild_CjkHistory1000(benchmark::State& state) { rebuild(state, with_cjk(1000)); }
+// A new Cyrillic letter each time: the main face holds it.
+void BM_AtlasRebuild_BaseSet(benchmark::State& state) { rebuild(state, GlyphSet::base(), 0x0400); }
+void BM_AtlasRebuild_CjkHistory1000(benchmark::State& state) { rebuild(state, with_cjk(1000), 0x0400); }
+// A new CJK character each time: fontconfig is asked for its face.
+void BM_AtlasRebuild_CjkHistory1000_NewCjk(benchmark::State& state) {
+    rebuild(state, with_cjk(1000), 0x4E00 + 1000);
+}
 
 void BM_FallbackFaceLookup_CjkHistory1000(benchmark::State& state) {
     const std::optional<SystemFont> main = find_system_font();
@@ -48,6 +74,8 @@ void BM_FallbackFaceLookup_CjkHistory1000(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_AtlasInitialBake)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AtlasRebuild_BaseSet)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AtlasRebuild_CjkHistory1000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AtlasRebuild_CjkHistory1000_NewCjk)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FallbackFaceLookup_CjkHistory1000)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -33,11 +33,12 @@ struct PreparedFonts {
 // Bakes the fonts anew when the texts hold characters they lack, before the
 // next frame is drawn.
 // (or at the window's scale, when the fonts were baked for another).
-void refresh_fonts(SdlWindow& window, App& app, FontSources& sources, const Fonts& current) {
+// Only characters not seen before are looked up in fontconfig.
+void refresh_fonts(SdlWindow& window, App& app, FontSources& sources, FallbackFaces& lookup, const Fonts& current) {
     auto glyphs = app.take_glyph_change();
     if (!glyphs && current.scale == window.scale()) return;
     if (!glyphs) glyphs = current.glyphs;
-    sources.fallbacks = find_fallback_faces(sources.main, glyphs->characters());
+    sources.fallbacks = lookup.faces_for(glyphs->characters());
     Fonts fonts;
     window.rebuild_fonts([&](ImFontAtlas& atlas) { fonts = build_fonts(atlas, sources, *glyphs, window.scale()); });
     app.set_fonts(std::move(fonts));
@@ -145,7 +146,8 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
     if (bus_job.valid()) {
         if (auto bus = bus_job.get()) app->attach_bus(std::move(bus), std::move(bus_rx));
     }
-    refresh_fonts(*window, *app, fonts.sources, fonts.fonts);  // characters of the stored texts
+    FallbackFaces fallback_lookup(fonts.sources.main);
+    refresh_fonts(*window, *app, fonts.sources, fallback_lookup, fonts.fonts);  // characters of the stored texts
 
     SdlWindowPort port(*window);
     bool first = true;
@@ -164,7 +166,7 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
             first = false;
         }
         if (app->wants_exit()) break;
-        refresh_fonts(*window, *app, fonts.sources, app->fonts());
+        refresh_fonts(*window, *app, fonts.sources, fallback_lookup, app->fonts());
         events = window->wait_events(app->seconds_until_next_frame());
     }
     app->on_exit();

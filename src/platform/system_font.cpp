@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -46,8 +47,11 @@ std::optional<SystemFont> face_of(FcPattern* pattern) {
 
 }  // namespace
 
-std::vector<FallbackFace> find_fallback_faces(const std::optional<SystemFont>& main,
-                                              const std::vector<char32_t>& characters) {
+namespace {
+
+std::vector<FallbackFace> look_up_fallback_faces(const std::optional<SystemFont>& main,
+                                                 const std::vector<char32_t>& characters,
+                                                 std::bitset<0x10000>* main_holds) {
     std::vector<FallbackFace> faces;
     if (characters.empty()) return faces;
     const FontconfigSession session;
@@ -83,6 +87,14 @@ std::vector<FallbackFace> find_fallback_faces(const std::optional<SystemFont>& m
         if (!std::filesystem::is_regular_file(face->path, ec)) continue;
         candidates.push_back(Candidate{std::move(*face), charset});
     }
+    if (main_holds) {
+        main_holds->reset();
+        if (main_charset) {
+            for (char32_t c = 0; c <= 0xFFFF; ++c) {
+                if (FcCharSetHasChar(main_charset, c)) main_holds->set(c);
+            }
+        }
+    }
     for (char32_t c : characters) {
         if (main_charset && FcCharSetHasChar(main_charset, c)) continue;
         for (const Candidate& candidate : candidates) {
@@ -96,6 +108,44 @@ std::vector<FallbackFace> find_fallback_faces(const std::optional<SystemFont>& m
         }
     }
     return faces;
+}
+
+}  // namespace
+
+std::vector<FallbackFace> find_fallback_faces(const std::optional<SystemFont>& main,
+                                              const std::vector<char32_t>& characters) {
+    return look_up_fallback_faces(main, characters, nullptr);
+}
+
+const std::vector<FallbackFace>& FallbackFaces::faces_for(const std::vector<char32_t>& characters) {
+    std::vector<char32_t> fresh;
+    for (char32_t c : characters) {
+        if (c > 0xFFFF || asked_->test(c)) continue;
+        if (main_holds_ && main_holds_->test(c)) continue;
+        fresh.push_back(c);
+    }
+    if (!fresh.empty()) {
+        auto holds = std::make_shared<std::bitset<0x10000>>();
+        ++lookups_;
+        std::vector<FallbackFace> found = look_up_fallback_faces(main_, fresh, main_ ? holds.get() : nullptr);
+        if (main_ && !main_holds_) main_holds_ = std::move(holds);
+        for (char32_t c : fresh) asked_->set(c);
+        for (FallbackFace& face : found) {
+            auto it = std::find_if(faces_.begin(), faces_.end(), [&](const FallbackFace& f) {
+                return f.font.path == face.font.path && f.font.index == face.font.index;
+            });
+            if (it == faces_.end()) {
+                faces_.push_back(std::move(face));
+                continue;
+            }
+            std::vector<char32_t> merged;
+            merged.reserve(it->characters.size() + face.characters.size());
+            std::merge(it->characters.begin(), it->characters.end(), face.characters.begin(), face.characters.end(),
+                       std::back_inserter(merged));
+            it->characters = std::move(merged);
+        }
+    }
+    return faces_;
 }
 
 std::optional<SystemFont> find_system_font() {

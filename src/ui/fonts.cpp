@@ -6,10 +6,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fernlark {
 namespace {
@@ -19,15 +26,76 @@ constexpr ImWchar kTextRanges[] = {0x0020, 0x00FF, 0x2013, 0x2013, 0x2026, 0x202
 // "0".."9", ":", " " and the letters of "min".
 constexpr ImWchar kDialRanges[] = {0x0020, 0x0020, 0x0030, 0x003A, 0x0069, 0x0069, 0x006D, 0x006E, 0};
 
-std::uint32_t be32(const std::vector<char>& d, std::size_t at) {
+// A font file mapped read-only. Package upgrades replace font files by
+// renaming, which leaves a mapped file intact.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+            void* data = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) {
+                data_ = static_cast<const char*>(data);
+                size_ = static_cast<std::size_t>(st.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile() {
+        if (data_) ::munmap(const_cast<char*>(data_), size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    // Drops the pages read so far from this process; the next read takes
+    // them from the page cache again.
+    void release() const {
+        if (data_) ::madvise(const_cast<char*>(data_), size_, MADV_DONTNEED);
+    }
+
+private:
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace
+
+class FontFiles {
+public:
+    // The file at `path`, mapped on first use; null when it cannot be read
+    // (and tried again next time).
+    const MappedFile* get(const std::string& path) {
+        auto it = files_.find(path);
+        if (it == files_.end()) it = files_.emplace(path, std::make_unique<MappedFile>(path)).first;
+        if (it->second->data()) return it->second.get();
+        files_.erase(it);
+        return nullptr;
+    }
+    void release() const {
+        for (const auto& [path, file] : files_) file->release();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<MappedFile>> files_;
+};
+
+std::shared_ptr<FontFiles> make_font_files() { return std::make_shared<FontFiles>(); }
+
+namespace {
+
+std::uint32_t be32(const char* d, std::size_t at) {
     auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + i])); };
     return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
 }
 
 // The checks stb_truetype makes with an assertion, made here without one: a
 // known signature and, for a collection, a face index that exists.
-bool looks_like_font(const std::vector<char>& data, int index) {
-    if (data.size() < 12 || index < 0) return false;
+bool looks_like_font(const char* data, std::size_t size, int index) {
+    if (size < 12 || index < 0) return false;
     const std::uint32_t tag = be32(data, 0);
     const bool single = tag == 0x00010000u || tag == 0x4F54544Fu /* OTTO */ || tag == 0x74727565u /* true */;
     if (single) return index == 0;
@@ -37,17 +105,8 @@ bool looks_like_font(const std::vector<char>& data, int index) {
     const std::uint32_t count = be32(data, 8);
     if (static_cast<std::uint32_t>(index) >= count) return false;
     const std::size_t entry = 12 + 4 * static_cast<std::size_t>(index);
-    if (entry + 4 > data.size()) return false;
-    return be32(data, entry) + 12 <= data.size();
-}
-
-std::optional<std::vector<char>> read_font(const SystemFont& font) {
-    std::ifstream in(font.path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) return std::nullopt;
-    if (!looks_like_font(data, font.index)) return std::nullopt;
-    return data;
+    if (entry + 4 > size) return false;
+    return be32(data, entry) + 12 <= size;
 }
 
 ImFontConfig config_for(int px, const ImWchar* ranges, float scale) {
@@ -61,19 +120,19 @@ ImFontConfig config_for(int px, const ImWchar* ranges, float scale) {
     return cfg;
 }
 
-// A font file in memory, owned by the atlas once added (null: the built-in font).
+// A mapped font file, never owned by the atlas (null: the built-in font).
 struct FaceData {
     char* data = nullptr;
     int size = 0;
     int index = 0;
 };
 
-std::optional<FaceData> load_face(const SystemFont& font) {
-    auto data = read_font(font);
-    if (!data) return std::nullopt;
-    char* owned = static_cast<char*>(IM_ALLOC(data->size()));
-    std::memcpy(owned, data->data(), data->size());
-    return FaceData{owned, static_cast<int>(data->size()), font.index};
+std::optional<FaceData> load_face(FontFiles& files, const SystemFont& font) {
+    const MappedFile* file = files.get(font.path);
+    if (!file || file->size() > static_cast<std::size_t>(INT32_MAX)) return std::nullopt;
+    if (!looks_like_font(file->data(), file->size(), font.index)) return std::nullopt;
+    // Dear ImGui takes the data as writable but only reads it.
+    return FaceData{const_cast<char*>(file->data()), static_cast<int>(file->size()), font.index};
 }
 
 bool in_ranges(const ImWchar* ranges, char32_t c) {
@@ -91,10 +150,17 @@ bool is_user_size(int px) {
 }
 
 // The missing-glyph box of a text face: an outline about as high as a
-// capital, standing on the baseline.
+// capital, standing on the baseline. It is the face's fallback glyph, so
+// every character the face lacks (U+FFFD too) is drawn as the box. It sits
+// on a control character, which no text draws, rather than on U+FFFD: a
+// glyph at U+FFFD would make each face's lookup table span all 64 K
+// characters, the largest part of a rebuild.
+constexpr ImWchar kBoxCodepoint = 0x0001;
+
 struct BoxGlyph {
     int rect = -1;
     int px = 0;
+    ImFont* font = nullptr;
 };
 
 BoxGlyph add_box_glyph(ImFontAtlas& atlas, ImFont* font, int px) {
@@ -102,9 +168,10 @@ BoxGlyph add_box_glyph(ImFontAtlas& atlas, ImFont* font, int px) {
     const int height = std::max(6, static_cast<int>(std::lround(px * 0.65)));
     const float top = std::round(px * 0.8f) - static_cast<float>(height);
     const float side = std::max(1.0f, std::round(px * 0.08f));
-    return BoxGlyph{atlas.AddCustomRectFontGlyph(font, 0xFFFD, width, height, static_cast<float>(width) + 2.0f * side,
-                                                 ImVec2(side, top)),
-                    px};
+    font->FallbackChar = kBoxCodepoint;
+    return BoxGlyph{atlas.AddCustomRectFontGlyph(font, kBoxCodepoint, width, height,
+                                                 static_cast<float>(width) + 2.0f * side, ImVec2(side, top)),
+                    px, font};
 }
 
 void paint_box_glyph(ImFontAtlas& atlas, const BoxGlyph& box) {
@@ -127,7 +194,7 @@ struct Baked {
 
 // Adds all faces in the order of Fonts (the 14 px face first: it becomes the
 // context's default font, used for tooltips). Every face of one file shares
-// its one buffer.
+// its one mapping, which the atlas does not own.
 Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<FaceData>& fallbacks,
                 const std::vector<std::vector<ImWchar>>& ranges, float scale) {
     // ranges: [0] program texts, [1] the rest of the user-text set, [2..] one
@@ -138,7 +205,7 @@ Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<Face
         ImFontConfig cfg = config_for(px, glyphs, scale);
         if (!main.data) return atlas.AddFontDefault(&cfg);
         cfg.FontNo = main.index;
-        cfg.FontDataOwnedByAtlas = true;
+        cfg.FontDataOwnedByAtlas = true;  // else the atlas copies it
         return atlas.AddFontFromMemoryTTF(main.data, main.size, cfg.SizePixels, &cfg, glyphs);
     };
     auto add_text_size = [&](std::size_t i) {
@@ -152,7 +219,7 @@ Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<Face
             cfg.MergeMode = true;
             cfg.OversampleH = 1;
             cfg.FontNo = main.index;
-            cfg.FontDataOwnedByAtlas = true;
+            cfg.FontDataOwnedByAtlas = true;  // else the atlas copies it
             atlas.AddFontFromMemoryTTF(main.data, main.size, cfg.SizePixels, &cfg, cfg.GlyphRanges);
         }
         if (user) {
@@ -161,7 +228,7 @@ Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<Face
                 cfg.MergeMode = true;
                 cfg.OversampleH = 1;  // whole scripts: half the room in the atlas
                 cfg.FontNo = fallbacks[f].index;
-                cfg.FontDataOwnedByAtlas = true;
+                cfg.FontDataOwnedByAtlas = true;  // else the atlas copies it
                 atlas.AddFontFromMemoryTTF(fallbacks[f].data, fallbacks[f].size, cfg.SizePixels, &cfg, cfg.GlyphRanges);
             }
         }
@@ -178,14 +245,9 @@ Baked add_faces(ImFontAtlas& atlas, const FaceData& main, const std::vector<Face
     }
     for (std::size_t i = 0; i < kDialSizes.size(); ++i) fonts.dial_faces[i] = add(kDialSizes[i], kDialRanges);
     fonts.from_system = main.data != nullptr;
-    // Each buffer is freed once, by the first face that uses it.
-    for (int i = 0; i < atlas.ConfigData.Size; ++i) {
-        for (int j = 0; j < i; ++j) {
-            if (atlas.ConfigData[j].FontData == atlas.ConfigData[i].FontData) {
-                atlas.ConfigData[i].FontDataOwnedByAtlas = false;
-                break;
-            }
-        }
+    // The mappings are not the atlas's to free.
+    if (main.data) {
+        for (ImFontConfig& cfg : atlas.ConfigData) cfg.FontDataOwnedByAtlas = false;
     }
     return baked;
 }
@@ -213,7 +275,14 @@ bool finish(ImFontAtlas& atlas, const std::vector<BoxGlyph>& boxes, float scale)
     if (scale != 1.0f) {
         for (ImFont* font : atlas.Fonts) unscale_metrics(font, scale);
     }
-    for (const BoxGlyph& box : boxes) paint_box_glyph(atlas, box);
+    for (const BoxGlyph& box : boxes) {
+        paint_box_glyph(atlas, box);
+        // Had the toolkit chosen another fallback before the box was added.
+        if (box.font->FallbackChar != kBoxCodepoint && box.font->FindGlyphNoFallback(kBoxCodepoint)) {
+            box.font->FallbackChar = kBoxCodepoint;
+            box.font->BuildLookupTable();
+        }
+    }
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -265,8 +334,9 @@ Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet
         ranges->push_back(ranges_of(rest));
     }
 
+    std::shared_ptr<FontFiles> files = sources.files ? sources.files : make_font_files();
     std::optional<FaceData> main;
-    if (sources.main) main = load_face(*sources.main);
+    if (sources.main) main = load_face(*files, *sources.main);
     std::vector<FaceData> fallbacks;
     if (main) {
         for (const FallbackFace& face : sources.fallbacks) {
@@ -275,19 +345,22 @@ Fonts build_fonts(ImFontAtlas& atlas, const FontSources& sources, const GlyphSet
                 if (glyphs.contains(c)) wanted.push_back(c);
             }
             if (wanted.empty()) continue;
-            if (auto data = load_face(face.font)) {
+            if (auto data = load_face(*files, face.font)) {
                 fallbacks.push_back(*data);
                 ranges->push_back(ranges_of(wanted));
             }
         }
         Baked baked = add_faces(atlas, *main, fallbacks, *ranges, scale);
-        if (finish(atlas, baked.boxes, scale)) {
+        const bool built = finish(atlas, baked.boxes, scale);
+        files->release();
+        if (built) {
             baked.fonts.glyphs = glyphs;
             baked.fonts.scale = scale;
             baked.fonts.ranges = std::move(ranges);
+            baked.fonts.files = std::move(files);
             return baked.fonts;
         }
-        atlas.Clear();  // frees every buffer added
+        atlas.Clear();
         fallbacks.clear();
         ranges->resize(2);
     }

@@ -35,6 +35,12 @@ struct DialFace {
     float scale() const { return font ? size / font->FontSize : 1.0f; }
 };
 
+// Font files mapped into memory once and kept for rebuilds, so a rebuild
+// reads and copies no file again. Between builds their pages are handed back
+// (the file stays mapped, not resident).
+class FontFiles;
+std::shared_ptr<FontFiles> make_font_files();
+
 struct Fonts {
     std::array<ImFont*, kTextSizes.size()> text{};
     std::array<ImFont*, kDialSizes.size()> dial_faces{};
@@ -43,6 +49,8 @@ struct Fonts {
     float scale = 1.0f;        // baked at the sizes times this
     // The glyph ranges the atlas was built from (it keeps pointers to them).
     std::shared_ptr<const std::vector<std::vector<ImWchar>>> ranges;
+    // The font files the atlas's faces point into.
+    std::shared_ptr<FontFiles> files;
 
     // The face baked at `px` (the nearest baked size for others). Before the
     // fonts are built, the context's current font.
@@ -55,6 +63,7 @@ struct Fonts {
 struct FontSources {
     std::optional<SystemFont> main;
     std::vector<FallbackFace> fallbacks;
+    std::shared_ptr<FontFiles> files = make_font_files();
 };
 
 // Clears `atlas` and bakes every size into it; on return the atlas is built

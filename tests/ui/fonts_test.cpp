@@ -61,10 +61,22 @@ TEST_F(FontsTest, SystemFontRendersEveryTextOfThePages) {
     EXPECT_LE(atlas().TexWidth * atlas().TexHeight, 512 * 850);
 }
 
+// The coverage of a glyph's bitmap in the atlas: how much ink it has.
+int ink(const ImFontAtlas& atlas, const ImFontGlyph* glyph) {
+    const int x0 = std::lround(glyph->U0 * atlas.TexWidth), x1 = std::lround(glyph->U1 * atlas.TexWidth);
+    const int y0 = std::lround(glyph->V0 * atlas.TexHeight), y1 = std::lround(glyph->V1 * atlas.TexHeight);
+    int sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) sum += atlas.TexPixelsRGBA32[(y * atlas.TexWidth + x)] >> 24 > 0x10 ? 1 : 0;
+    }
+    return sum;
+}
+
 TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
     const std::optional<SystemFont> system = find_system_font();
     if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
-    build_fonts(atlas(), system);
+    const FontSources sources{system, {}};
+    build_fonts(atlas(), sources, GlyphSet::base());
     const ImVector<ImFontConfig>& faces = atlas().ConfigData;
     // The user-text sizes take the rarer characters from a second, merged face.
     ASSERT_EQ(faces.Size, static_cast<int>(kTextSizes.size() + kDialSizes.size() + kUserTextSizes.size()));
@@ -73,12 +85,20 @@ TEST_F(FontsTest, EveryFaceSharesOneCopyOfTheFontFile) {
         EXPECT_EQ(face.FontData, faces[0].FontData) << face.SizePixels << " px has a copy of its own";
         owners += face.FontDataOwnedByAtlas ? 1 : 0;
     }
-    EXPECT_EQ(owners, 1) << "the shared file is freed exactly once";
-    // Building again clears the old faces, which frees the shared file: a
-    // second owner would free it twice and abort here.
+    EXPECT_EQ(owners, 0) << "the faces point into the mapped file: the atlas must not free it";
+    // Building again clears the old faces without freeing the file, and
+    // takes the glyphs from the same mapping instead of reading it again.
     const int count = faces.Size;
-    build_fonts(atlas(), system);
+    const void* data = faces[0].FontData;
+    const Fonts again = build_fonts(atlas(), sources, GlyphSet::base());
+    ASSERT_TRUE(again.from_system);
     EXPECT_EQ(atlas().ConfigData.Size, count);
+    EXPECT_EQ(atlas().ConfigData[0].FontData, data);
+    for (int px : kTextSizes) {
+        const ImFontGlyph* glyph = again.get(px)->FindGlyphNoFallback('A');
+        ASSERT_NE(glyph, nullptr) << px;
+        EXPECT_GT(ink(atlas(), glyph), 3) << px << " px: 'A' has no ink after a rebuild";
+    }
 }
 
 TEST_F(FontsTest, WithoutASystemFontTheBuiltInFontServesEverySize) {
@@ -148,17 +168,6 @@ WorldFonts build_world(ImFontAtlas& atlas, const std::optional<SystemFont>& syst
     return out;
 }
 
-// The coverage of a glyph's bitmap in the atlas: how much ink it has.
-int ink(const ImFontAtlas& atlas, const ImFontGlyph* glyph) {
-    const int x0 = std::lround(glyph->U0 * atlas.TexWidth), x1 = std::lround(glyph->U1 * atlas.TexWidth);
-    const int y0 = std::lround(glyph->V0 * atlas.TexHeight), y1 = std::lround(glyph->V1 * atlas.TexHeight);
-    int sum = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) sum += atlas.TexPixelsRGBA32[(y * atlas.TexWidth + x)] >> 24 > 0x10 ? 1 : 0;
-    }
-    return sum;
-}
-
 TEST_F(FontsTest, TextInAnyScriptIsBakedAtTheSizesOfTheUsersText) {
     const std::optional<SystemFont> system = find_system_font();
     if (!system) GTEST_SKIP() << "fontconfig found no sans-serif font";
@@ -191,7 +200,9 @@ TEST_F(FontsTest, ACharacterNoFaceHoldsIsABoxNeverAQuestionMark) {
         ImFont* font = fonts.get(px);
         const ImFontGlyph* drawn = font->FindGlyph(0x0378);
         ASSERT_NE(drawn, nullptr);
-        EXPECT_EQ(drawn->Codepoint, 0xFFFDu) << px;
+        EXPECT_EQ(drawn, font->FallbackGlyph) << px;
+        EXPECT_EQ(font->FindGlyph(0xFFFD), drawn) << px << " px: U+FFFD is drawn as the box too";
+        EXPECT_EQ(font->FindGlyph(0x0378)->AdvanceX, font->GetCharAdvance(0x0378)) << px;
         EXPECT_NE(drawn, font->FindGlyphNoFallback('?')) << px;
         // An outline: ink along the edges, none inside.
         const int w = static_cast<int>(drawn->X1 - drawn->X0), h = static_cast<int>(drawn->Y1 - drawn->Y0);
