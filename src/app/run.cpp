@@ -85,6 +85,7 @@ int run_fernlark(const std::vector<std::string>& bus_names, const std::string& d
     const float font_scale = options.scale.value_or(1.0f);
     options.icon_rgba = window_icon_rgba();
     options.icon_size = kWindowIconSize;
+    prepare_window_process(options);  // before the threads below start
 
     // Baking the fonts needs no window: do it while the window system and
     // the GL driver load. (async|deferred: without a thread to spare the job

@@ -93,12 +93,22 @@ struct SdlWindow::Impl {
     }
 };
 
-std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
+void prepare_window_process(const WindowOptions& options) {
     // The title is UTF-8, and X11 writes it as the C library's character set
     // says: with LANG and LC_* unset that is "C", which reads it as Latin-1.
     // Character types only are taken from a UTF-8 locale then.
     const char* ctype = std::setlocale(LC_CTYPE, "");
     if (ctype == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+    // Mesa's software rasteriser hands each frame to helper threads; a frame
+    // here repaints a few thousand pixels, which the GUI thread rasterises
+    // itself for less than the hand-over costs.
+    setenv("LP_NUM_THREADS", "0", 0);
+    // The class lets docks match the window with its desktop entry.
+    setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string& error) {
     // A timer that stays open all day must not keep the screen awake.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // A desktop window or nothing: never fall back to a console or an
@@ -115,15 +125,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
-    // Mesa's software rasteriser hands each frame to helper threads; a frame
-    // here repaints a few thousand pixels, which the GUI thread rasterises
-    // itself for less than the hand-over costs.
-    setenv("LP_NUM_THREADS", "0", 0);
-    // The name shown for the program (sound mixers and the like); the class
-    // lets docks match the window with its desktop entry.
+    // The name shown for the program (sound mixers and the like).
     SDL_SetHint("SDL_APP_NAME", options.title.c_str());
-    setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 0);
-    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 0);
 
     std::unique_ptr<SdlWindow> self(new SdlWindow());
     self->impl_ = std::make_unique<Impl>();

@@ -65,6 +65,12 @@ struct Capture {
     std::vector<std::uint8_t> rgba;  // rows top to bottom
 };
 
+// Sets the locale's character types and the environment variables the
+// window system and GL driver read. Call it before SdlWindow::open and before
+// any other thread starts: setlocale and setenv race with threads that read
+// the locale or the environment (tzset, fontconfig).
+void prepare_window_process(const WindowOptions& options);
+
 class SdlWindow {
 public:
     // Opens the window; the error text describes why it could not.

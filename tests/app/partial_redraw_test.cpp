@@ -29,6 +29,7 @@ protected:
         std::string error;
         WindowOptions options;
         options.present = std::get<1>(GetParam());
+        prepare_window_process(options);
         window_ = SdlWindow::open(options, error);
         ASSERT_TRUE(window_) << error;
         auto atlas = std::make_unique<ImFontAtlas>();
