@@ -200,7 +200,7 @@ void App::handle_bus_requests(WindowPort& window) {
 void App::publish_to_bus() {
     if (!bus_) return;
     const TimerState& state = engine_->state();
-    bus_->publish(status_line_cache_, state, ceil_seconds(displayed_remaining_seconds(state, engine_->settings(), engine_->now())));
+    bus_->publish(status_line_cache_, state, shown_remaining_seconds(state, engine_->settings(), engine_->now()));
 }
 
 void App::handle_shortcuts(const std::vector<Shortcut>& shortcuts, WindowPort& window) {

@@ -26,7 +26,7 @@ TimerReport report_from_files(const std::filesystem::path& directory, Instant no
     report.phase = state.phase;
     report.state = is_running(state) ? "running" : is_paused(state) ? "paused" : "idle";
     report.cycle = state.cycle_index;
-    report.remaining_seconds = ceil_seconds(displayed_remaining_seconds(state, settings, engine.now()));
+    report.remaining_seconds = shown_remaining_seconds(state, settings, engine.now());
     if (const auto* running = std::get_if<Running>(&state.status)) report.end = running->end;
     return report;
 }

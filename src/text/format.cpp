@@ -70,6 +70,17 @@ double displayed_remaining_seconds(const TimerState& state, const TimerSettings&
     return phase_seconds(state, settings);
 }
 
+bool counts_whole_minutes(const TimerState& state, const TimerSettings& settings) {
+    return is_running(state) && state.phase == Phase::Focus && !settings.show_seconds;
+}
+
+std::uint64_t shown_remaining_seconds(const TimerState& state, const TimerSettings& settings, Instant now) {
+    const double remaining = displayed_remaining_seconds(state, settings, now);
+    if (!counts_whole_minutes(state, settings)) return ceil_seconds(remaining);
+    const std::uint64_t minutes = ceil_seconds(remaining / 60.0);
+    return minutes > std::numeric_limits<std::uint64_t>::max() / 60 ? std::numeric_limits<std::uint64_t>::max() : minutes * 60;
+}
+
 const char* phase_label(const TimerState& state, Language language) {
     if (is_long_break(state)) return texts::kLongBreak(language);
     if (state.phase == Phase::Focus && state.is_extension) return texts::kExtraFocus(language);
@@ -81,7 +92,7 @@ std::string status_line(const TimerState& state, const TimerSettings& settings, 
     if (is_idle(state)) return texts::kAppName;
     const double remaining = displayed_remaining_seconds(state, settings, now);
     const char* label = phase_label(state, language);
-    if (is_running(state) && state.phase == Phase::Focus && !settings.show_seconds) {
+    if (counts_whole_minutes(state, settings)) {
         const std::uint64_t minutes = ceil_seconds(remaining / 60.0);
         return fill("{} \u00B7 {}", {label, fill(texts::kMinutes(language), {std::to_string(minutes)})});
     }

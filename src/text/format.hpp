@@ -31,6 +31,12 @@ std::string remaining_in_words(Language language, std::uint64_t whole_seconds);
 // for a running phase (whole milliseconds, never below 0), the stored time
 // for a paused one (never below 0), the full phase length when idle.
 double displayed_remaining_seconds(const TimerState& state, const TimerSettings& settings, Instant now);
+// Whether a running focus phase is shown in whole minutes (Show Seconds off).
+bool counts_whole_minutes(const TimerState& state, const TimerSettings& settings);
+// The remaining time as the status line shows it, in whole seconds: whole
+// minutes (× 60, rounded up) while counting whole minutes, else whole seconds
+// rounded up. Panels get this, so they change when the window's text does.
+std::uint64_t shown_remaining_seconds(const TimerState& state, const TimerSettings& settings, Instant now);
 
 // The short text that stands for the timer outside the window: "Fernlark"
 // when idle, "Focus Time · 24:59" running, "Focus Time · 25:00 (Paused)".

@@ -117,7 +117,7 @@ std::size_t ring_arc_points(ImVec2 centre, float radius, float f, RingPoints& ou
 }
 
 bool shows_whole_minutes(const TimerState& state, const TimerSettings& settings) {
-    return is_running(state) && !settings.show_seconds && state.phase == Phase::Focus;
+    return counts_whole_minutes(state, settings);
 }
 
 double dial_step_seconds(bool whole_minutes, double phase_seconds, float radius) {

@@ -55,6 +55,7 @@ TEST(Format, FillReplacesPlaceholdersInOrder) {
     EXPECT_EQ(fill("{} {}", {"only"}), "only {}");
 }
 
+// The line, and the remaining seconds panels get with it: they change together.
 TEST(StatusLine, FollowsTheTimerInBothLanguages) {
     const Instant now = Instant{sys_days{2026y / December / 16d}.time_since_epoch() + 10h};
     const auto running = [&](double seconds_left) { return Status{Running{now + milliseconds{static_cast<long>(seconds_left * 1000)}}}; };
@@ -66,20 +67,21 @@ TEST(StatusLine, FollowsTheTimerInBothLanguages) {
         bool show_seconds;
         Language language;
         const char* line;
+        std::uint64_t shown_seconds;
     };
     const Case cases[] = {
-        {Phase::Focus, 1, false, Idle{}, true, Language::English, "Fernlark"},
-        {Phase::Break, 4, false, Idle{}, true, Language::Dutch, "Fernlark"},
-        {Phase::Focus, 1, false, running(24 * 60 + 0.2), false, Language::English, "Focus Time \u00B7 25 min"},
-        {Phase::Focus, 1, false, running(24 * 60), false, Language::English, "Focus Time \u00B7 24 min"},
-        {Phase::Focus, 1, true, running(100), false, Language::English, "Extra Focus \u00B7 2 min"},
-        {Phase::Focus, 1, false, running(1499.2), true, Language::English, "Focus Time \u00B7 25:00"},
-        {Phase::Break, 1, false, running(299.5), false, Language::English, "Break Time \u00B7 5:00"},
-        {Phase::Break, 2, false, running(298.9), false, Language::English, "Break Time \u00B7 4:59"},
-        {Phase::Focus, 1, false, Paused{1500.0}, false, Language::Dutch, "Focustijd \u00B7 25:00 (Gepauzeerd)"},
-        {Phase::Break, 4, false, Paused{900.0}, true, Language::English, "Long Break \u00B7 15:00 (Paused)"},
-        {Phase::Focus, 3, true, Paused{247.0}, true, Language::Dutch, "Extra focus \u00B7 4:07 (Gepauzeerd)"},
-        {Phase::Focus, 1, false, Paused{6300.0}, true, Language::English, "Focus Time \u00B7 105:00 (Paused)"},
+        {Phase::Focus, 1, false, Idle{}, true, Language::English, "Fernlark", 1500},
+        {Phase::Break, 4, false, Idle{}, true, Language::Dutch, "Fernlark", 900},
+        {Phase::Focus, 1, false, running(24 * 60 + 0.2), false, Language::English, "Focus Time \u00B7 25 min", 1500},
+        {Phase::Focus, 1, false, running(24 * 60), false, Language::English, "Focus Time \u00B7 24 min", 1440},
+        {Phase::Focus, 1, true, running(100), false, Language::English, "Extra Focus \u00B7 2 min", 120},
+        {Phase::Focus, 1, false, running(1499.2), true, Language::English, "Focus Time \u00B7 25:00", 1500},
+        {Phase::Break, 1, false, running(299.5), false, Language::English, "Break Time \u00B7 5:00", 300},
+        {Phase::Break, 2, false, running(298.9), false, Language::English, "Break Time \u00B7 4:59", 299},
+        {Phase::Focus, 1, false, Paused{1500.0}, false, Language::Dutch, "Focustijd \u00B7 25:00 (Gepauzeerd)", 1500},
+        {Phase::Break, 4, false, Paused{900.0}, true, Language::English, "Long Break \u00B7 15:00 (Paused)", 900},
+        {Phase::Focus, 3, true, Paused{247.0}, true, Language::Dutch, "Extra focus \u00B7 4:07 (Gepauzeerd)", 247},
+        {Phase::Focus, 1, false, Paused{6300.0}, true, Language::English, "Focus Time \u00B7 105:00 (Paused)", 6300},
     };
     for (const Case& c : cases) {
         TimerState state;
@@ -90,6 +92,7 @@ TEST(StatusLine, FollowsTheTimerInBothLanguages) {
         TimerSettings settings;
         settings.show_seconds = c.show_seconds;
         EXPECT_EQ(status_line(state, settings, now, c.language), c.line);
+        EXPECT_EQ(shown_remaining_seconds(state, settings, now), c.shown_seconds) << c.line;
     }
 }
 
