@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 namespace fernlark {
@@ -170,7 +171,6 @@ bool FrameDamage::scan(const ImDrawData* data) {
             }
         }
     }
-    std::sort(next_.begin(), next_.end(), [](const Triangle& a, const Triangle& b) { return a.key < b.key; });
     return true;
 }
 
@@ -196,14 +196,30 @@ DamagePlan FrameDamage::compare(const ImDrawData* data, bool full) {
         from = index;
     }
 
-    // Triangles in one frame and not the other, as multisets by key.
+    // Triangles in one frame and not the other, as multisets by key. A frame
+    // draws mostly what the last one drew, in the same order: only the part
+    // between the common start and the common end needs sorting.
+    std::size_t head = 0;
+    while (head < last_.size() && head < next_.size() && last_[head].key == next_[head].key) ++head;
+    std::size_t tail = 0;
+    while (tail < last_.size() - head && tail < next_.size() - head &&
+           last_[last_.size() - 1 - tail].key == next_[next_.size() - 1 - tail].key) {
+        ++tail;
+    }
+    const auto by_key = [](const Triangle& x, const Triangle& y) { return x.key < y.key; };
+    std::vector<Triangle> gone(last_.begin() + static_cast<std::ptrdiff_t>(head),
+                               last_.end() - static_cast<std::ptrdiff_t>(tail));
+    std::vector<Triangle> came(next_.begin() + static_cast<std::ptrdiff_t>(head),
+                               next_.end() - static_cast<std::ptrdiff_t>(tail));
+    std::sort(gone.begin(), gone.end(), by_key);
+    std::sort(came.begin(), came.end(), by_key);
     std::vector<PixelRect> changed;
     std::size_t a = 0, b = 0;
-    while (a < last_.size() || b < next_.size()) {
-        if (b == next_.size() || (a < last_.size() && last_[a].key < next_[b].key)) {
-            changed.push_back(last_[a++].box);
-        } else if (a == last_.size() || next_[b].key < last_[a].key) {
-            changed.push_back(next_[b++].box);
+    while (a < gone.size() || b < came.size()) {
+        if (b == came.size() || (a < gone.size() && gone[a].key < came[b].key)) {
+            changed.push_back(gone[a++].box);
+        } else if (a == gone.size() || came[b].key < gone[a].key) {
+            changed.push_back(came[b++].box);
         } else {
             ++a;
             ++b;
@@ -230,18 +246,70 @@ void FrameDamage::presented() {
     last_lists_.swap(next_lists_);
 }
 
-RestrictedDraw::RestrictedDraw(ImDrawData* data, const std::vector<PixelRect>& rects, const FrameDamage& damage)
-    : data_(data) {
+namespace {
+
+// Moves the vertices that `cmds` use into `vtx`, in order of first use, and
+// indexes them there. False (nothing changed) when they are too many for the
+// index type.
+bool compact_vertices(const ImVector<ImDrawVert>& source, ImVector<ImDrawCmd>& cmds, ImVector<ImDrawIdx>& idx,
+                      ImVector<ImDrawVert>& vtx, std::vector<int>& remap) {
+    remap.assign(static_cast<std::size_t>(source.Size), -1);
+    vtx.clear();
+    std::vector<ImDrawIdx> renumbered(static_cast<std::size_t>(idx.Size));
+    for (const ImDrawCmd& cmd : cmds) {
+        for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+            int& to = remap[cmd.VtxOffset + idx[static_cast<int>(i)]];
+            if (to < 0) {
+                if (static_cast<std::uint64_t>(vtx.Size) > std::numeric_limits<ImDrawIdx>::max()) return false;
+                to = vtx.Size;
+                vtx.push_back(source[static_cast<int>(cmd.VtxOffset + idx[static_cast<int>(i)])]);
+            }
+            renumbered[i] = static_cast<ImDrawIdx>(to);
+        }
+    }
+    std::copy(renumbered.begin(), renumbered.end(), idx.Data);
+    for (ImDrawCmd& cmd : cmds) cmd.VtxOffset = 0;
+    return true;
+}
+
+}  // namespace
+
+RestrictedDraw::RestrictedDraw(ImDrawData* data, const std::vector<PixelRect>& rects, const FrameDamage& damage,
+                               const Backdrop& backdrop)
+    : data_(data), lists_(data->CmdLists), list_count_(data->CmdListsCount), backdrop_(ImGui::GetDrawListSharedData()) {
     const int fb_height = framebuffer_of(data).height;
     const ImVec2 off = data->DisplayPos;
+    // Each rectangle is first filled with the background, as a clear would:
+    // an opaque quad of the same colour blends to exactly that colour. (A
+    // clipped clear costs a software rasteriser far more than the quad.)
+    for (const PixelRect& rect : rects) {
+        const ImVec2 min(static_cast<float>(rect.x0) + off.x, static_cast<float>(rect.y0) + off.y);
+        const ImVec2 max(static_cast<float>(rect.x1) + off.x, static_cast<float>(rect.y1) + off.y);
+        ImDrawCmd fill;
+        fill.ClipRect = ImVec4(min.x, min.y, max.x, max.y);
+        fill.TextureId = backdrop.texture;
+        fill.IdxOffset = static_cast<unsigned>(backdrop_.IdxBuffer.Size);
+        fill.VtxOffset = 0;
+        fill.ElemCount = 6;
+        const ImDrawIdx first = static_cast<ImDrawIdx>(backdrop_.VtxBuffer.Size);
+        const ImVec2 corners[4] = {min, ImVec2(max.x, min.y), max, ImVec2(min.x, max.y)};
+        for (const ImVec2& corner : corners) backdrop_.VtxBuffer.push_back(ImDrawVert{corner, backdrop.white_uv, backdrop.colour});
+        for (int k : {0, 1, 2, 0, 2, 3}) backdrop_.IdxBuffer.push_back(static_cast<ImDrawIdx>(first + k));
+        backdrop_.CmdBuffer.push_back(fill);
+    }
+    if (!backdrop_.CmdBuffer.empty()) drawn_.push_back(&backdrop_);
     const auto& boxes = damage.triangle_boxes();
-    cmds_.resize(static_cast<std::size_t>(data->CmdListsCount));
-    idx_.resize(static_cast<std::size_t>(data->CmdListsCount));
-    for (int l = 0; l < data->CmdListsCount; ++l) {
-        ImDrawList* list = data->CmdLists[l];
-        ImVector<ImDrawCmd>& cmds = cmds_[static_cast<std::size_t>(l)];
-        ImVector<ImDrawIdx>& idx = idx_[static_cast<std::size_t>(l)];
-        const std::vector<PixelRect>& list_boxes = boxes[static_cast<std::size_t>(l)];
+    const std::size_t count = static_cast<std::size_t>(std::max(list_count_, 0));
+    cmds_.resize(count);
+    idx_.resize(count);
+    vtx_.resize(count);
+    compacted_.assign(count, false);
+    std::vector<int> remap;
+    for (std::size_t l = 0; l < count; ++l) {
+        ImDrawList* list = lists_[l];
+        ImVector<ImDrawCmd>& cmds = cmds_[l];
+        ImVector<ImDrawIdx>& idx = idx_[l];
+        const std::vector<PixelRect>& list_boxes = boxes[l];
         for (const ImDrawCmd& cmd : list->CmdBuffer) {
             const PixelRect scissor = scissor_of(data, cmd.ClipRect, fb_height);
             for (const PixelRect& rect : rects) {
@@ -266,13 +334,26 @@ RestrictedDraw::RestrictedDraw(ImDrawData* data, const std::vector<PixelRect>& r
         }
         list->CmdBuffer.swap(cmds);
         list->IdxBuffer.swap(idx);
+        // The renderer uploads each list's whole vertex buffer: give it only
+        // the vertices drawn, and no list at all that draws nothing.
+        if (list->CmdBuffer.empty()) continue;
+        if (compact_vertices(list->VtxBuffer, list->CmdBuffer, list->IdxBuffer, vtx_[l], remap)) {
+            list->VtxBuffer.swap(vtx_[l]);
+            compacted_[l] = true;
+        }
+        drawn_.push_back(list);
     }
+    data->CmdLists = drawn_.data();
+    data->CmdListsCount = static_cast<int>(drawn_.size());
 }
 
 RestrictedDraw::~RestrictedDraw() {
-    for (int l = 0; l < data_->CmdListsCount; ++l) {
-        data_->CmdLists[l]->CmdBuffer.swap(cmds_[static_cast<std::size_t>(l)]);
-        data_->CmdLists[l]->IdxBuffer.swap(idx_[static_cast<std::size_t>(l)]);
+    data_->CmdLists = lists_;
+    data_->CmdListsCount = list_count_;
+    for (std::size_t l = 0; l < cmds_.size(); ++l) {
+        lists_[l]->CmdBuffer.swap(cmds_[l]);
+        lists_[l]->IdxBuffer.swap(idx_[l]);
+        if (compacted_[l]) lists_[l]->VtxBuffer.swap(vtx_[l]);
     }
 }
 

@@ -54,7 +54,7 @@ private:
     bool have_last_ = false;
     std::uint64_t last_hash_ = 0;
     std::uint64_t next_hash_ = 0;
-    std::vector<Triangle> last_, next_;   // sorted by key
+    std::vector<Triangle> last_, next_;   // in drawing order
     std::vector<std::string> last_lists_, next_lists_;  // draw list owners in drawing order
     bool next_scanned_ = false;
     std::vector<std::vector<PixelRect>> boxes_;
@@ -66,20 +66,35 @@ std::uint64_t hash_draw_data(const ImDrawData* data);
 // Disjoint rectangles that cover `boxes`, boxes close to each other joined.
 std::vector<PixelRect> merge_rects(std::vector<PixelRect> boxes, int gap);
 
-// While it lives, `data` draws only inside `rects` (disjoint): each draw
-// command keeps the triangles that touch a rectangle, clipped to it, so the
-// renderer rasterises nothing else. The draw lists are restored after.
+// While it lives, `data` draws only inside `rects` (disjoint), which it
+// fills with the background first: each draw command keeps the triangles that touch a rectangle, clipped to it, so the
+// renderer rasterises nothing else, and each list keeps only the vertices
+// those use. The draw lists are restored after.
 class RestrictedDraw {
 public:
-    RestrictedDraw(ImDrawData* data, const std::vector<PixelRect>& rects, const FrameDamage& damage);
+    // What a clear of the rectangles paints, drawn as a quad of the atlas's
+    // white pixel.
+    struct Backdrop {
+        ImU32 colour;  // opaque
+        ImTextureID texture;
+        ImVec2 white_uv;
+    };
+    RestrictedDraw(ImDrawData* data, const std::vector<PixelRect>& rects, const FrameDamage& damage,
+                   const Backdrop& backdrop);
     ~RestrictedDraw();
     RestrictedDraw(const RestrictedDraw&) = delete;
     RestrictedDraw& operator=(const RestrictedDraw&) = delete;
 
 private:
     ImDrawData* data_;
+    ImDrawList** lists_;
+    int list_count_;
+    ImDrawList backdrop_;
+    std::vector<ImDrawList*> drawn_;  // the lists with something to draw
     std::vector<ImVector<ImDrawCmd>> cmds_;
     std::vector<ImVector<ImDrawIdx>> idx_;
+    std::vector<ImVector<ImDrawVert>> vtx_;
+    std::vector<bool> compacted_;  // vtx_ holds the list's own vertices
 };
 
 }  // namespace fernlark

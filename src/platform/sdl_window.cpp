@@ -419,14 +419,12 @@ bool SdlWindow::end_frame(float r, float g, float b, bool force) {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(data);
     } else {
-        // The same clear and the same draw commands as a whole frame, cut to
+        // The background and the same draw commands as a whole frame, cut to
         // the changed rectangles: their pixels come out as a full redraw's.
-        glEnable(GL_SCISSOR_TEST);
-        for (const PixelRect& rect : plan.rects) {
-            glScissor(rect.x0, hgt - rect.y1, rect.x1 - rect.x0, rect.y1 - rect.y0);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        RestrictedDraw restricted(data, plan.rects, impl.damage);
+        const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+        const RestrictedDraw::Backdrop backdrop{ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, 1.0f)), atlas.TexID,
+                                                atlas.TexUvWhitePixel};
+        RestrictedDraw restricted(data, plan.rects, impl.damage, backdrop);
         ImGui_ImplOpenGL3_RenderDrawData(data);
     }
     glDisable(GL_SCISSOR_TEST);
