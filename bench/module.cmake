@@ -26,3 +26,10 @@ target_include_directories(control_measure PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(control_measure PRIVATE fl_platform_base Threads::Threads)
 target_compile_definitions(control_measure PRIVATE FERNLARK_BINARY="$<TARGET_FILE:fernlark>")
 add_dependencies(control_measure fernlark)
+
+# The floor under the program's figures: a bare SDL and OpenGL window waking
+# at the program's present rate (see process_measure --states).
+add_executable(wake_floor ${CMAKE_CURRENT_SOURCE_DIR}/wake_floor.cpp)
+target_link_libraries(wake_floor PRIVATE PkgConfig::SDL2 OpenGL::GL)
+target_compile_definitions(process_measure PRIVATE WAKE_FLOOR_BINARY="$<TARGET_FILE:wake_floor>")
+add_dependencies(process_measure wake_floor)

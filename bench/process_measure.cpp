@@ -1,14 +1,15 @@
 // Measures the real program from outside, under a private Xvfb:
 //  - time from exec until the window shows its first painted frame,
 //  - CPU time used while left idle (as a percentage of one core),
-//  - peak resident memory,
+//  - memory (PSS, and resident now and at the peak),
 //  - with --states, the cost of each state the window spends its day in:
 //    idle, running with seconds shown, running in whole minutes, the pointer
 //    moving over the timer page. For each: CPU of the program and of the X
 //    server, wake-ups of the GUI thread, presents per second and the pixels
 //    each present repaints (from the X server's damage reports), and for
 //    the drawing states the same against a baseline of the same build that
-//    redraws every frame whole (FERNLARK_FULL_REDRAW=1).
+//    redraws every frame whole (FERNLARK_FULL_REDRAW=1); for whole minutes,
+//    the floor of a bare SDL + OpenGL window presenting as often (wake_floor).
 // Usage: process_measure [--idle S] [--runs R] [--sessions N] [--states S] [VAR=VALUE ...]
 //   --runs R       start the program R times and report the median first frame
 //   --states S     measure every state for S seconds (the pointer for S / 3)
@@ -65,6 +66,17 @@ double cpu_seconds(pid_t pid) {
         if (in >> ns) total += static_cast<double>(ns) / 1e9;
     }
     return total;
+}
+
+// Proportional set size: the process's own pages plus its share of pages it
+// maps with others, what it really costs the machine's memory.
+long pss_kb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Pss:", 0) == 0) return std::stol(line.substr(4));
+    }
+    return -1;
 }
 
 long status_kb(pid_t pid, const std::string& key) {
@@ -291,6 +303,23 @@ StateCost measure_state(const Scenario& scenario, const std::string& binary,
     return cost;
 }
 
+// What a bare SDL and OpenGL window costs (wake_floor) when it wakes and
+// copies a small rectangle `presents_per_second` times a second: the floor
+// under any figure of a window that shows a change that often here.
+double floor_cost(const std::map<std::string, std::optional<std::string>>& env, double presents_per_second, int seconds) {
+    if (!(presents_per_second > 0.0)) return 0.0;
+    const int period_ms = static_cast<int>(std::lround(1000.0 / presents_per_second));
+    std::map<std::string, std::optional<std::string>> floor_env = {{"DISPLAY", env.at("DISPLAY")}};
+    fltest::Process floor(fltest::ProcessOptions{.argv = {WAKE_FLOOR_BINARY, std::to_string(period_ms)}, .env = floor_env});
+    std::this_thread::sleep_for(2s);  // as the program gets
+    const double cpu0 = cpu_seconds(floor.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const double cpu1 = cpu_seconds(floor.pid());
+    floor.signal(SIGTERM);
+    floor.wait_for(10s);
+    return 100.0 * (cpu1 - cpu0) / seconds;
+}
+
 void report(const Scenario& s, const StateCost& c, int seconds) {
     std::printf("%-34s program %.3f %% of a core%s, X server %.3f %%%s; GUI thread woke %llu times in %d s (all threads %llu); "
                 "%.2f presents/s, %.0f pixels a present\n",
@@ -323,7 +352,14 @@ void measure_states(const std::string& binary, const std::map<std::string, std::
         std::printf("  partial redraw against whole redraws: program %.2f×, X server %.2f×\n", run_cost.app / run_base.app,
                     run_base.x > 0.0 ? run_cost.x / run_base.x : 0.0);
     }
-    report(minutes, measure_state(minutes, binary, env, display, xvfb, seconds), seconds);
+    const StateCost minutes_cost = measure_state(minutes, binary, env, display, xvfb, seconds);
+    report(minutes, minutes_cost, seconds);
+    // The goal is below what waking and presenting alone cost on some
+    // machines: show that floor, at the same rate, beside the figure.
+    const double floor = floor_cost(env, minutes_cost.presents_per_second, seconds);
+    std::printf("  floor, a bare SDL + OpenGL window waking %.2f times/s to copy 20 x 20 pixels: %.3f %% of a core "
+                "(the program costs %.2f× that)\n",
+                minutes_cost.presents_per_second, floor, floor > 0.0 ? minutes_cost.app / floor : 0.0);
     const StateCost pointer_cost = measure_state(pointer, binary, env, display, xvfb, pointer_seconds);
     report(pointer, pointer_cost, pointer_seconds);
     const StateCost pointer_base = measure_state(pointer_whole, binary, env, display, xvfb, pointer_seconds);
@@ -411,8 +447,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(seconds(idle_seconds));
     const double cpu1 = cpu_seconds(app->pid());
     std::printf("idle CPU over %d s: %.3f %% of one core\n", idle_seconds, 100.0 * (cpu1 - cpu0) / idle_seconds);
-    std::printf("peak resident memory: %.1f MB (now %.1f MB)\n", status_kb(app->pid(), "VmHWM") / 1024.0,
-                status_kb(app->pid(), "VmRSS") / 1024.0);
+    std::printf("memory: PSS %.1f MB; resident %.1f MB, at the peak %.1f MB\n", pss_kb(app->pid()) / 1024.0,
+                status_kb(app->pid(), "VmRSS") / 1024.0, status_kb(app->pid(), "VmHWM") / 1024.0);
     XCloseDisplay(display);
     return 0;
 }
