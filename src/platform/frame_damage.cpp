@@ -67,6 +67,21 @@ PixelRect scissor_of(const ImDrawData* data, const ImVec4& clip, int fb_height) 
     return {x, fb_height - (y + h), x + w, fb_height - y};
 }
 
+// A clip rectangle that the renderer turns into exactly the scissor box
+// `box`, at any scale: each edge lands a quarter pixel inside the truncation
+// that makes it, so a rounding error of the scaling cannot move it.
+ImVec4 clip_rect_of(const ImDrawData* data, const PixelRect& box) {
+    const ImVec2 off = data->DisplayPos;
+    const ImVec2 scale = data->FramebufferScale;
+    // x = (int)min.x and width = (int)(max.x - min.x); the row from the
+    // bottom = (int)(height - max.y) and rows = (int)(max.y - min.y).
+    const float min_x = static_cast<float>(box.x0) + 0.25f;
+    const float max_x = static_cast<float>(box.x1) + 0.5f;
+    const float max_y = static_cast<float>(box.y1) - 0.25f;
+    const float min_y = static_cast<float>(box.y0) - 0.5f;
+    return ImVec4(min_x / scale.x + off.x, min_y / scale.y + off.y, max_x / scale.x + off.x, max_y / scale.y + off.y);
+}
+
 // The gap under which two changed areas are repainted as one, and the share
 // of the window beyond which a whole redraw is as cheap.
 constexpr int kJoinGap = 8;
@@ -119,11 +134,17 @@ bool FrameDamage::scan(const ImDrawData* data) {
     next_.clear();
     next_lists_.clear();
     boxes_.resize(static_cast<std::size_t>(std::max(data->CmdListsCount, 0)));
-    // Bounds are worked out in framebuffer pixels for a renderer that draws
-    // logical pixels one to one; anything else is redrawn whole.
-    if (data->FramebufferScale.x != 1.0f || data->FramebufferScale.y != 1.0f) return false;
+    // Bounds are worked out in framebuffer pixels, where the renderer puts a
+    // vertex at (position − display position) × scale. A framebuffer whose
+    // size the renderer gets a pixel short (it truncates) would shift its
+    // clipping by a row: that, and anything odd, is redrawn whole.
+    const ImVec2 scale = data->FramebufferScale;
+    if (!(scale.x > 0.0f) || !(scale.y > 0.0f) || !std::isfinite(scale.x) || !std::isfinite(scale.y)) return false;
     if (data->DisplayPos.x != std::floor(data->DisplayPos.x) || data->DisplayPos.y != std::floor(data->DisplayPos.y)) return false;
     const Framebuffer fb = framebuffer_of(data);
+    if (fb.width != std::lround(data->DisplaySize.x * scale.x) || fb.height != std::lround(data->DisplaySize.y * scale.y)) {
+        return false;
+    }
     const PixelRect screen{0, 0, fb.width, fb.height};
     const ImVec2 off = data->DisplayPos;
     for (int l = 0; l < data->CmdListsCount; ++l) {
@@ -160,10 +181,10 @@ bool FrameDamage::scan(const ImDrawData* data) {
                 }
                 // Every pixel whose centre the triangle covers, and one more
                 // on each side for the rasteriser's own rounding.
-                const PixelRect bound{static_cast<int>(std::floor(std::max(x0 - off.x, -1e6f))) - 1,
-                                      static_cast<int>(std::floor(std::max(y0 - off.y, -1e6f))) - 1,
-                                      static_cast<int>(std::ceil(std::min(x1 - off.x, 1e6f))) + 1,
-                                      static_cast<int>(std::ceil(std::min(y1 - off.y, 1e6f))) + 1};
+                const PixelRect bound{static_cast<int>(std::floor(std::max((x0 - off.x) * scale.x, -1e6f))) - 1,
+                                      static_cast<int>(std::floor(std::max((y0 - off.y) * scale.y, -1e6f))) - 1,
+                                      static_cast<int>(std::ceil(std::min((x1 - off.x) * scale.x, 1e6f))) + 1,
+                                      static_cast<int>(std::ceil(std::min((y1 - off.y) * scale.y, 1e6f))) + 1};
                 const PixelRect box = intersect(bound, scissor);
                 if (box.empty()) continue;  // clipped away: draws nothing
                 boxes[at / 3] = box;
@@ -282,11 +303,13 @@ RestrictedDraw::RestrictedDraw(ImDrawData* data, const std::vector<PixelRect>& r
     // Each rectangle is first filled with the background, as a clear would:
     // an opaque quad of the same colour blends to exactly that colour. (A
     // clipped clear costs a software rasteriser far more than the quad.)
+    const ImVec2 scale = data->FramebufferScale;
     for (const PixelRect& rect : rects) {
-        const ImVec2 min(static_cast<float>(rect.x0) + off.x, static_cast<float>(rect.y0) + off.y);
-        const ImVec2 max(static_cast<float>(rect.x1) + off.x, static_cast<float>(rect.y1) + off.y);
+        // A pixel beyond the rectangle on each side; the clip rectangle cuts it.
+        const ImVec2 min(static_cast<float>(rect.x0 - 1) / scale.x + off.x, static_cast<float>(rect.y0 - 1) / scale.y + off.y);
+        const ImVec2 max(static_cast<float>(rect.x1 + 1) / scale.x + off.x, static_cast<float>(rect.y1 + 1) / scale.y + off.y);
         ImDrawCmd fill;
-        fill.ClipRect = ImVec4(min.x, min.y, max.x, max.y);
+        fill.ClipRect = clip_rect_of(data, rect);
         fill.TextureId = backdrop.texture;
         fill.IdxOffset = static_cast<unsigned>(backdrop_.IdxBuffer.Size);
         fill.VtxOffset = 0;
@@ -324,9 +347,7 @@ RestrictedDraw::RestrictedDraw(ImDrawData* data, const std::vector<PixelRect>& r
                 }
                 if (static_cast<unsigned>(idx.Size) == first) continue;
                 ImDrawCmd part = cmd;
-                // A clip rectangle the renderer turns into exactly this box.
-                part.ClipRect = ImVec4(static_cast<float>(clip.x0) + off.x, static_cast<float>(clip.y0) + off.y,
-                                       static_cast<float>(clip.x1) + off.x, static_cast<float>(clip.y1) + off.y);
+                part.ClipRect = clip_rect_of(data, clip);
                 part.IdxOffset = first;
                 part.ElemCount = static_cast<unsigned>(idx.Size) - first;
                 cmds.push_back(part);

@@ -3,6 +3,7 @@
 // clock the test moves, the pointer moved by the X server.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "app/app.hpp"
@@ -20,15 +21,16 @@ using namespace std::chrono;
 
 namespace {
 
-// The theme, and how the window keeps its last frame: the window system's
-// partial copy, or an off-screen framebuffer.
-class PartialRedraw : public ::testing::TestWithParam<std::tuple<bool, PresentMode>> {
+// The theme, how the window keeps its last frame (the window system's
+// partial copy, or an off-screen framebuffer) and the display scale.
+class PartialRedraw : public ::testing::TestWithParam<std::tuple<bool, PresentMode, double>> {
 protected:
     void SetUp() override {
         display_env_ = std::make_unique<fltest::ScopedEnv>("DISPLAY", xvfb_.display());
         std::string error;
         WindowOptions options;
         options.present = std::get<1>(GetParam());
+        options.scale = scale();
         prepare_window_process(options);
         window_ = SdlWindow::open(options, error);
         ASSERT_TRUE(window_) << error;
@@ -57,6 +59,10 @@ protected:
         }
         ASSERT_NE(window_id(), 0ul);
     }
+
+    double scale() const { return std::get<2>(GetParam()); }
+    // Window pixels of a point of the page's layout.
+    int px(int logical) const { return static_cast<int>(std::lround(logical * scale())); }
 
     void TearDown() override {
         app_.reset();
@@ -165,7 +171,7 @@ TEST_P(PartialRedraw, PartialPresentsLeaveTheWholeFramesPixels) {
     const FrameCounts after = window_->frame_counts();
     EXPECT_EQ(after.presents - before.presents, 4u);
     EXPECT_EQ(after.full, before.full) << "the countdown is presented in part";
-    EXPECT_LT((after.pixels - before.pixels) / 4, 460u * 760u / 20u);
+    EXPECT_LT(static_cast<double>(after.pixels - before.pixels) / 4, 460.0 * 760.0 / 20.0 * scale() * scale());
     expect_same_as_whole("after the minute boundary");
 
     // The pointer over the tab bar, the three buttons (with their tooltips)
@@ -173,7 +179,7 @@ TEST_P(PartialRedraw, PartialPresentsLeaveTheWholeFramesPixels) {
     // after each stop, then after a run of them.
     const int spots[][2] = {{60, 20}, {120, 523}, {238, 523}, {356, 523}, {230, 300}, {450, 750}};
     const auto visit = [&](const int* spot) {
-        pointer_to(spot[0], spot[1]);
+        pointer_to(px(spot[0]), px(spot[1]));
         frame(false);
         settle();
         now_ += 1s;
@@ -194,10 +200,17 @@ TEST_P(PartialRedraw, PartialPresentsLeaveTheWholeFramesPixels) {
 
 INSTANTIATE_TEST_SUITE_P(ThemesAndModes, PartialRedraw,
                          ::testing::Combine(::testing::Values(true, false),
-                                            ::testing::Values(PresentMode::Auto, PresentMode::Offscreen)),
+                                            ::testing::Values(PresentMode::Auto, PresentMode::Offscreen), ::testing::Values(1.0)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "Dark" : "Light") +
                                     (std::get<1>(info.param) == PresentMode::Auto ? "CopySubBuffer" : "Offscreen");
                          });
+
+// A scale that is no whole number: every edge of a repainted rectangle is a
+// rounding of the layout's units.
+INSTANTIATE_TEST_SUITE_P(Scaled, PartialRedraw,
+                         ::testing::Combine(::testing::Values(true), ::testing::Values(PresentMode::Auto),
+                                            ::testing::Values(1.25)),
+                         [](const auto&) { return std::string("DarkCopySubBufferAt125Percent"); });
 
 }  // namespace
