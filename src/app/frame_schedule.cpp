@@ -5,6 +5,7 @@
 
 #include "model/phase_length.hpp"
 #include "stats/local_time.hpp"
+#include "text/format.hpp"
 #include "ui/timer_layout.hpp"
 
 namespace fernlark {
@@ -40,7 +41,7 @@ std::optional<Instant> next_timed_change(const TimedContent& c) {
     std::optional<Instant> best;
     if (const auto* running = std::get_if<Running>(&c.state.status)) {
         const double phase = phase_seconds(c.state, c.settings);
-        if (shows_whole_minutes(c.state, c.settings)) {
+        if (counts_whole_minutes(c.state, c.settings)) {
             earliest(best, next_step_boundary(running->end, c.now, 60.0));
             if (c.dial_radius > 0.0f) {
                 earliest(best, next_step_boundary(running->end, c.now, dial_step_seconds(true, phase, c.dial_radius)));

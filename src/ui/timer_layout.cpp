@@ -37,7 +37,7 @@ bool reset_enabled(const TimerState& state) {
 }
 
 DialText dial_text(const TimerState& state, const TimerSettings& settings, double remaining_seconds, Language language) {
-    if (shows_whole_minutes(state, settings)) {
+    if (counts_whole_minutes(state, settings)) {
         const std::uint64_t minutes = std::min<std::uint64_t>(ceil_seconds(remaining_seconds / 60.0),
                                                               std::numeric_limits<std::uint32_t>::max());
         return {fill(texts::kMinutes(language), {std::to_string(minutes)}), false, minutes * 60};
@@ -114,10 +114,6 @@ std::size_t ring_arc_points(ImVec2 centre, float radius, float f, RingPoints& ou
         out[count++] = on_circle(centre, radius, segments / kRingSegments * tau - std::numbers::pi / 2.0);
     }
     return count;
-}
-
-bool shows_whole_minutes(const TimerState& state, const TimerSettings& settings) {
-    return counts_whole_minutes(state, settings);
 }
 
 double dial_step_seconds(bool whole_minutes, double phase_seconds, float radius) {

@@ -71,9 +71,6 @@ std::size_t ring_track_points(ImVec2 centre, float radius, RingPoints& out);
 // the number of points, 0 for f ≤ 0.
 std::size_t ring_arc_points(ImVec2 centre, float radius, float f, RingPoints& out);
 
-// Whether the dial shows whole minutes: a focus phase running with
-// show_seconds off.
-bool shows_whole_minutes(const TimerState& state, const TimerSettings& settings);
 // The step in which the dial's arc follows the countdown, in seconds of
 // remaining time: one second while seconds are shown, so the arc's end moves
 // with the digits; with whole minutes, the time in which the arc's end moves

@@ -85,7 +85,7 @@ void draw_ring(PageContext& page, const TimerState& state, float width) {
     // The arc follows the countdown in steps (a displayed second, or a pixel
     // of the ring in whole minutes), so it changes only when a frame is due.
     const double phase = phase_seconds(state, settings);
-    const double step = dial_step_seconds(shows_whole_minutes(state, settings), phase, radius);
+    const double step = dial_step_seconds(counts_whole_minutes(state, settings), phase, radius);
     const float target = ring_fraction(stepped_remaining(remaining, step), phase);
     const DialText dial = dial_text(state, settings, remaining, page.language);
     if (AccessibleNode* time = AccessibleLabel(remaining_in_words(page.language, dial.spoken_seconds),
